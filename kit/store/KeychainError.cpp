@@ -1,0 +1,20 @@
+#include "kit/store/KeychainError.h"
+
+namespace vantry {
+
+KeychainError::KeychainError(int code, QString message) : m_status(code), m_message(std::move(message)) {}
+
+KeychainError KeychainError::timedOut()
+{
+    // QKeychain::OtherError; the header stays free of the QtKeychain include.
+    return KeychainError(7, QStringLiteral("the secret store did not answer in time."));
+}
+
+QString KeychainError::userMessage() const
+{
+    if (m_message.trimmed().isEmpty())
+        return QStringLiteral("Keychain error: status ") + QString::number(m_status);
+    return QStringLiteral("Keychain error: ") + m_message;
+}
+
+} // namespace vantry
