@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/ploi/HashHelpers.h"
+#include "kit/ploi/SSHTarget.h"
 #include "kit/ploi/ServerService.h"
 #include "kit/ploi/ServerStatus.h"
 
@@ -32,6 +33,8 @@ struct Server
                                                  const std::optional<QString> &databaseType);
     /// The full PHP version for a short one, or the short one when Ploi did not name it.
     QString fullPHPVersion(const QString &shortVersion) const;
+    /// ploi@ipAddress on the SSH port; none without an address (an empty one still gives a target).
+    std::optional<SSHTarget> sshTarget() const;
 
     bool operator==(const Server &) const = default;
 };
