@@ -1,0 +1,1 @@
+vantry_add_test(test_fake_ploi_server SOURCES FakePloiServerTest.cpp LIBS vantry_kit vantry_test_support LABELS kit)
