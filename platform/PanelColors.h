@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QColor>
+#include <QPalette>
+#include <QString>
+
+namespace vantry {
+
+/// The panel's colours for a palette: the system's named colours in readable light and dark variants, the text
+/// shades and fills derived from the palette, and the seven account colours.
+class PanelColors
+{
+public:
+    explicit PanelColors(const QPalette &palette);
+
+    /// A palette counts as dark when its window colour is dark.
+    static bool isDark(const QPalette &palette);
+
+    bool dark() const { return m_dark; }
+
+    QColor green() const;
+    QColor orange() const;
+    QColor red() const;
+    QColor blue() const;
+    QColor purple() const;
+    QColor pink() const;
+    QColor teal() const;
+    QColor gray() const;
+
+    QColor primary() const;
+    QColor secondary() const;
+    QColor tertiary() const;
+    /// The faint fill behind badges, chips and tiles.
+    QColor quaternaryFill() const;
+    QColor accent() const;
+    QColor windowBackground() const;
+
+    /// An account colour by its stored name ("blue" … "gray"); blue for an unknown name.
+    QColor account(const QString &name) const;
+
+    /// `color` with its alpha multiplied by `opacity`.
+    static QColor withOpacity(QColor color, qreal opacity);
+
+private:
+    QColor pick(QRgb light, QRgb dark) const;
+
+    QPalette m_palette;
+    bool m_dark;
+};
+
+} // namespace vantry

@@ -1,0 +1,149 @@
+#include "platform/SymbolIcon.h"
+
+#include <QHash>
+#include <QPainter>
+
+namespace vantry {
+
+namespace {
+
+struct Mapping
+{
+    QString themeName;
+    int standardFallback; // QStyle::StandardPixmap, kept as int: this library has no widgets
+};
+
+// QStyle::StandardPixmap values, spelled out so this file does not need QtWidgets.
+enum StandardPixmap : int {
+    SP_TitleBarCloseButton = 3,
+    SP_MessageBoxInformation = 9,
+    SP_MessageBoxWarning = 10,
+    SP_MessageBoxCritical = 11,
+    SP_DriveNetIcon = 20,
+    SP_ComputerIcon = 15,
+    SP_FileDialogContentsView = 35,
+    SP_FileDialogDetailedView = 33,
+    SP_DialogApplyButton = 45,
+    SP_DialogCloseButton = 44,
+    SP_DialogResetButton = 46,
+    SP_ArrowUp = 50,
+    SP_ArrowRight = 53,
+    SP_BrowserReload = 59,
+    SP_MediaPlay = 61,
+    SP_LineEditClearButton = 70,
+};
+
+const QHash<QString, Mapping> &table()
+{
+    static const QHash<QString, Mapping> mappings = {
+        {u"exclamationmark.triangle"_qs, {u"dialog-warning-symbolic"_qs, SP_MessageBoxWarning}},
+        {u"exclamationmark.triangle.fill"_qs, {u"dialog-warning-symbolic"_qs, SP_MessageBoxWarning}},
+        {u"exclamationmark.octagon.fill"_qs, {u"dialog-error-symbolic"_qs, SP_MessageBoxCritical}},
+        {u"xmark.octagon.fill"_qs, {u"dialog-error-symbolic"_qs, SP_MessageBoxCritical}},
+        {u"bolt.horizontal.circle.fill"_qs, {u"network-error-symbolic"_qs, SP_MessageBoxCritical}},
+        {u"checkmark.circle.fill"_qs, {u"emblem-ok-symbolic"_qs, SP_DialogApplyButton}},
+        {u"key"_qs, {u"dialog-password-symbolic"_qs, SP_MessageBoxInformation}},
+        {u"server.rack"_qs, {u"network-server-symbolic"_qs, SP_DriveNetIcon}},
+        {u"arrow.clockwise"_qs, {u"view-refresh-symbolic"_qs, SP_BrowserReload}},
+        {u"magnifyingglass"_qs, {u"system-search-symbolic"_qs, SP_FileDialogContentsView}},
+        {u"xmark.circle.fill"_qs, {u"edit-clear-symbolic"_qs, SP_LineEditClearButton}},
+        {u"xmark"_qs, {u"window-close-symbolic"_qs, SP_TitleBarCloseButton}},
+        {u"arrow.up.forward.app"_qs, {u"web-browser-symbolic"_qs, SP_ComputerIcon}},
+        {u"gearshape"_qs, {u"preferences-system-symbolic"_qs, SP_FileDialogDetailedView}},
+        {u"power"_qs, {u"system-shutdown-symbolic"_qs, SP_DialogCloseButton}},
+        {u"chevron.right"_qs, {u"pan-end-symbolic"_qs, SP_ArrowRight}},
+        {u"ellipsis.circle"_qs, {u"view-more-symbolic"_qs, SP_FileDialogDetailedView}},
+        {u"arrow.up.circle"_qs, {u"go-up-symbolic"_qs, SP_ArrowUp}},
+        {u"bolt.fill"_qs, {u"power-profile-performance-symbolic"_qs, SP_MediaPlay}},
+        {u"chevron.left.forwardslash.chevron.right"_qs, {u"text-x-generic-symbolic"_qs, SP_FileDialogContentsView}},
+        {u"terminal"_qs, {u"utilities-terminal-symbolic"_qs, SP_ComputerIcon}},
+        {u"doc.on.doc"_qs, {u"edit-copy-symbolic"_qs, SP_FileDialogContentsView}},
+        {u"safari"_qs, {u"web-browser-symbolic"_qs, SP_ComputerIcon}},
+        {u"star"_qs, {u"non-starred-symbolic"_qs, SP_DialogResetButton}},
+        {u"star.fill"_qs, {u"starred-symbolic"_qs, SP_DialogApplyButton}},
+        {u"arrow.counterclockwise"_qs, {u"system-reboot-symbolic"_qs, SP_BrowserReload}},
+    };
+    return mappings;
+}
+
+SymbolIcon::StandardIconProvider &provider()
+{
+    static SymbolIcon::StandardIconProvider p;
+    return p;
+}
+
+} // namespace
+
+QString SymbolIcon::themeName(const QString &symbol)
+{
+    const auto it = table().constFind(symbol);
+    return it == table().constEnd() ? QString() : it->themeName;
+}
+
+int SymbolIcon::standardFallback(const QString &symbol)
+{
+    const auto it = table().constFind(symbol);
+    return it == table().constEnd() ? -1 : it->standardFallback;
+}
+
+void SymbolIcon::ensureTheme()
+{
+    const QString systemIcons = u"/usr/share/icons"_qs;
+    QStringList paths = QIcon::themeSearchPaths();
+    if (!paths.contains(systemIcons)) {
+        paths.append(systemIcons);
+        QIcon::setThemeSearchPaths(paths);
+    }
+    if (QIcon::themeName().isEmpty())
+        QIcon::setThemeName(u"Adwaita"_qs);
+}
+
+void SymbolIcon::setStandardIconProvider(StandardIconProvider p)
+{
+    provider() = std::move(p);
+}
+
+QIcon SymbolIcon::icon(const QString &symbol)
+{
+    const QString name = themeName(symbol);
+    if (!name.isEmpty()) {
+        QIcon themed = QIcon::fromTheme(name);
+        if (!themed.isNull())
+            return themed;
+    }
+    const int fallback = standardFallback(symbol);
+    if (fallback >= 0 && provider())
+        return provider()(fallback);
+    return {};
+}
+
+QPixmap SymbolIcon::pixmap(const QString &symbol, int size, const QColor &color, qreal devicePixelRatio)
+{
+    const QIcon source = icon(symbol);
+    const QSize pixels(qRound(size * devicePixelRatio), qRound(size * devicePixelRatio));
+    QPixmap out(pixels);
+    out.fill(Qt::transparent);
+    if (source.isNull()) {
+        out.setDevicePixelRatio(devicePixelRatio);
+        return out;
+    }
+    {
+        QPainter painter(&out);
+        painter.drawPixmap(0, 0, source.pixmap(pixels));
+        // Symbolic icons are single-colour shapes: keep the shape, take the colour.
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(out.rect(), color);
+    }
+    out.setDevicePixelRatio(devicePixelRatio);
+    return out;
+}
+
+QIcon SymbolIcon::tinted(const QString &symbol, int size, const QColor &color)
+{
+    QIcon result;
+    result.addPixmap(pixmap(symbol, size, color, 1.0));
+    result.addPixmap(pixmap(symbol, size, color, 2.0));
+    return result;
+}
+
+} // namespace vantry

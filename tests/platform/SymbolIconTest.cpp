@@ -1,0 +1,92 @@
+#include "platform/SymbolIcon.h"
+
+#include <QApplication>
+#include <QStyle>
+#include <QTest>
+
+using namespace vantry;
+
+class SymbolIconTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { SymbolIcon::ensureTheme(); }
+
+    void themeIconExists_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        const char *symbols[] = {"exclamationmark.triangle.fill", "exclamationmark.octagon.fill", "xmark.octagon.fill",
+                                 "bolt.horizontal.circle.fill", "checkmark.circle.fill", "key", "server.rack",
+                                 "arrow.clockwise", "magnifyingglass", "xmark.circle.fill", "xmark",
+                                 "arrow.up.forward.app", "gearshape", "power", "chevron.right", "ellipsis.circle",
+                                 "arrow.up.circle", "bolt.fill", "chevron.left.forwardslash.chevron.right"};
+        for (const char *symbol : symbols)
+            QTest::newRow(symbol) << QString::fromLatin1(symbol);
+    }
+
+    // Every symbol the panel draws must come from the installed theme, not from a fallback.
+    void themeIconExists()
+    {
+        QFETCH(QString, symbol);
+        const QString name = SymbolIcon::themeName(symbol);
+        QVERIFY2(!name.isEmpty(), qPrintable(symbol));
+        QVERIFY2(QIcon::hasThemeIcon(name), qPrintable(name));
+        const QImage image = SymbolIcon::pixmap(symbol, 16, Qt::red).toImage();
+        bool painted = false;
+        for (int y = 0; y < image.height() && !painted; ++y)
+            for (int x = 0; x < image.width() && !painted; ++x)
+                painted = qAlpha(image.pixel(x, y)) > 0 && qRed(image.pixel(x, y)) > 200 && qGreen(image.pixel(x, y)) < 40;
+        QVERIFY2(painted, qPrintable(symbol));
+    }
+
+    void ensureThemeKeepsAChosenTheme()
+    {
+        QIcon::setThemeName(u"hicolor"_qs);
+        SymbolIcon::ensureTheme();
+        QCOMPARE(QIcon::themeName(), u"hicolor"_qs);
+        QCOMPARE(QIcon::themeSearchPaths().count(u"/usr/share/icons"_qs), 1);
+        QIcon::setThemeName(u"Adwaita"_qs);
+    }
+
+    // The table keeps the style's enum as plain numbers; they must name the intended standard icons.
+    void fallbacksMatchTheStyle_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("warning") << u"exclamationmark.triangle.fill"_qs << int(QStyle::SP_MessageBoxWarning);
+        QTest::newRow("error") << u"xmark.octagon.fill"_qs << int(QStyle::SP_MessageBoxCritical);
+        QTest::newRow("reload") << u"arrow.clockwise"_qs << int(QStyle::SP_BrowserReload);
+        QTest::newRow("clear") << u"xmark.circle.fill"_qs << int(QStyle::SP_LineEditClearButton);
+        QTest::newRow("close") << u"xmark"_qs << int(QStyle::SP_TitleBarCloseButton);
+        QTest::newRow("chevron") << u"chevron.right"_qs << int(QStyle::SP_ArrowRight);
+        QTest::newRow("deploy") << u"arrow.up.circle"_qs << int(QStyle::SP_ArrowUp);
+        QTest::newRow("ok") << u"checkmark.circle.fill"_qs << int(QStyle::SP_DialogApplyButton);
+        QTest::newRow("quit") << u"power"_qs << int(QStyle::SP_DialogCloseButton);
+        QTest::newRow("server") << u"server.rack"_qs << int(QStyle::SP_DriveNetIcon);
+        QTest::newRow("browser") << u"arrow.up.forward.app"_qs << int(QStyle::SP_ComputerIcon);
+        QTest::newRow("unknown") << u"no.such.symbol"_qs << -1;
+    }
+
+    void fallbacksMatchTheStyle()
+    {
+        QFETCH(QString, symbol);
+        QFETCH(int, expected);
+        QCOMPARE(SymbolIcon::standardFallback(symbol), expected);
+    }
+
+    void fallsBackToTheStyleWithoutATheme()
+    {
+        SymbolIcon::setStandardIconProvider(
+            [](int pixmap) { return QApplication::style()->standardIcon(QStyle::StandardPixmap(pixmap)); });
+        QIcon::setThemeName(u"no-such-theme"_qs);
+        QIcon::setFallbackThemeName(u"no-such-theme"_qs);
+        QVERIFY(!SymbolIcon::icon(u"arrow.clockwise"_qs).isNull());
+        QVERIFY(SymbolIcon::icon(u"no.such.symbol"_qs).isNull());
+        QIcon::setThemeName(u"Adwaita"_qs);
+        SymbolIcon::setStandardIconProvider({});
+    }
+};
+
+QTEST_MAIN(SymbolIconTest)
+#include "SymbolIconTest.moc"
