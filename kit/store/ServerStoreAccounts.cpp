@@ -8,35 +8,107 @@ QString ServerStore::accountDisplayName(const QString &name)
     return trimmed.isEmpty() ? QStringLiteral("Ploi") : trimmed;
 }
 
+QString ServerStore::trimmedToken(const QString &token)
+{
+    return token.trimmed();
+}
+
+QCoro::Task<void> ServerStore::checkToken(QString token)
+{
+    const std::shared_ptr<PloiService> service = m_makeService(token);
+    co_await service->servers();
+}
+
 QCoro::Task<PloiAccount> ServerStore::addAccount(QString name, AccountColor color, QString token)
 {
-    Q_UNUSED(token);
-    co_return PloiAccount{PloiAccount::makeID(), accountDisplayName(name), color};
+    const QString trimmed = trimmedToken(token);
+    co_await checkToken(trimmed);
+
+    const PloiAccount account{PloiAccount::makeID(), accountDisplayName(name), color};
+    co_await m_tokenStore->setToken(trimmed, account.id);
+
+    appendAccount(account);
+    co_await refresh();
+    startAutoRefresh();
+    co_return account;
 }
 
 QCoro::Task<void> ServerStore::updateAccount(QString id, QString name, AccountColor color,
                                              std::optional<QString> token)
 {
-    Q_UNUSED(id);
-    Q_UNUSED(name);
-    Q_UNUSED(color);
-    Q_UNUSED(token);
-    co_return;
+    const auto exists = [this, &id] {
+        return std::any_of(m_accounts.cbegin(), m_accounts.cend(), [&](const PloiAccount &a) { return a.id == id; });
+    };
+    if (!exists())
+        co_return;
+
+    const QString newToken = trimmedToken(token.value_or(QString()));
+    if (!newToken.isEmpty()) {
+        co_await checkToken(newToken);
+        co_await m_tokenStore->setToken(newToken, id);
+        // The account list may have changed while we waited: look the account up again by id.
+        if (!exists())
+            co_return;
+        removeError(id);
+        removePausedUntil(id);
+    }
+
+    setAccountName(id, accountDisplayName(name));
+    setAccountColor(id, color);
+
+    if (!newToken.isEmpty())
+        co_await refresh();
 }
 
 QCoro::Task<void> ServerStore::removeAccount(QString id)
 {
-    Q_UNUSED(id);
-    co_return;
+    co_await m_tokenStore->setToken(std::nullopt, id);
+
+    removeAccounts(id);
+    purgeAccounts(QSet<QString>{id});
+
+    if (m_accounts.isEmpty() && m_autoRefresh) {
+        m_autoRefresh->request_stop();
+        setAutoRefresh(nullptr);
+    }
 }
 
 void ServerStore::purgeAccounts(const QSet<QString> &ids)
 {
-    Q_UNUSED(ids);
+    for (const QString &id : ids) {
+        removeAccountServers(id);
+        removeError(id);
+        removePausedUntil(id);
+        removeServerWatch(id);
+    }
+    rebuildServers();
+
+    SitesMap kept;
+    for (auto it = m_sites.cbegin(); it != m_sites.cend(); ++it) {
+        if (hasServer(it.key()))
+            kept.insert(it.key(), it.value());
+    }
+    setSites(std::move(kept));
 }
 
 void ServerStore::rebuildServers()
 {
+    QList<Server> servers;
+    QMap<qint64, QString> owners;
+    const QList<PloiAccount> accounts = activeAccounts();
+    for (const PloiAccount &account : accounts) {
+        const auto listed = m_accountServers.constFind(account.id);
+        if (listed == m_accountServers.constEnd())
+            continue;
+        for (const Server &server : listed.value()) {
+            if (owners.contains(server.id))
+                continue;
+            owners.insert(server.id, account.id);
+            servers.append(server);
+        }
+    }
+    setServers(std::move(servers));
+    setServerAccounts(std::move(owners));
 }
 
 } // namespace vantry

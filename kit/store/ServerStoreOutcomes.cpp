@@ -1,17 +1,108 @@
 #include "kit/store/ServerStore.h"
 
+#include "kit/ploi/LogExcerpt.h"
+
 namespace vantry {
+
+QList<Site> ServerStore::flatten(const SitesMap &sites)
+{
+    QList<Site> flat;
+    for (const QList<Site> &list : sites)
+        flat.append(list);
+    return flat;
+}
 
 QCoro::Task<void> ServerStore::applySites(SitesMap sites, std::shared_ptr<PloiService> service)
 {
-    Q_UNUSED(service);
+    const QList<DeployOutcome> outcomes = DeployOutcome::detect(flatten(m_sites), flatten(sites));
+    // Kept for the last step: another caller may install a newer listing while this one waits for Ploi.
+    const QList<Site> failed = failedSites(sites);
+
     setSites(std::move(sites));
-    co_return;
+
+    QSet<qint64> failedIDs;
+    for (const Site &site : failed)
+        failedIDs.insert(site.id);
+    setDeployFailures(filterDeployFailures(m_deployFailures, failedIDs));
+
+    for (DeployOutcome outcome : outcomes) {
+        outcome = co_await resolveOutcome(std::move(outcome), service);
+        if (!outcome.succeeded) {
+            std::optional<LogExcerpt> excerpt;
+            if (outcome.deployment)
+                excerpt = co_await fetchExcerpt(service, outcome.site, outcome.deployment->id);
+            setDeployFailure(outcome.site.id, DeployFailure{outcome.site, outcome.deployment, excerpt});
+            outcome.excerpt = excerpt;
+        }
+        if (m_onDeployFinished)
+            m_onDeployFinished(outcome);
+    }
+
+    for (const Site &site : failed)
+        co_await recordFoundFailure(site);
+}
+
+QCoro::Task<void> ServerStore::recordFoundFailure(Site site)
+{
+    const auto record = m_deployFailures.constFind(site.id);
+    if (record != m_deployFailures.constEnd() && !isFailureStale(record.value(), site))
+        co_return;
+
+    std::shared_ptr<PloiService> service;
+    try {
+        service = co_await serviceForServer(site.serverID);
+    } catch (const std::exception &) {
+        co_return; // no owner or no token: the next listing tries again
+    }
+
+    std::optional<Deployment> latest;
+    try {
+        const QList<Deployment> recent = co_await service->deployments(site.serverID, site.id, 1);
+        if (!recent.isEmpty())
+            latest = recent.first();
+    } catch (const std::exception &) {
+    }
+
+    if (!latest || latest->status.kind() != DeploymentStatus::failed) {
+        setDeployFailure(site.id, DeployFailure{site, std::nullopt, std::nullopt});
+        co_return;
+    }
+    std::optional<LogExcerpt> excerpt = co_await fetchExcerpt(service, site, latest->id);
+    setDeployFailure(site.id, DeployFailure{site, latest, std::move(excerpt)});
+}
+
+QCoro::Task<std::optional<LogExcerpt>> ServerStore::fetchExcerpt(std::shared_ptr<PloiService> service, Site site,
+                                                                 QString deploymentID)
+{
+    try {
+        const QString log = co_await service->deployLog(site.serverID, site.id, deploymentID);
+        co_return LogExcerpt::extract(log);
+    } catch (const std::exception &) {
+        co_return std::nullopt;
+    }
 }
 
 QCoro::Task<DeployOutcome> ServerStore::resolveOutcome(DeployOutcome outcome, std::shared_ptr<PloiService> service)
 {
-    Q_UNUSED(service);
+    const std::optional<QString> started = takeStartedDeployment(outcome.site.id);
+    std::optional<Deployment> deployment;
+    try {
+        if (started) {
+            deployment = co_await service->deployment(outcome.site.serverID, outcome.site.id, *started);
+        } else {
+            const QList<Deployment> recent = co_await service->deployments(outcome.site.serverID, outcome.site.id, 1);
+            if (!recent.isEmpty())
+                deployment = recent.first();
+        }
+    } catch (const std::exception &) {
+        deployment.reset();
+    }
+
+    const DeploymentStatus::Case expected = outcome.succeeded ? DeploymentStatus::success : DeploymentStatus::failed;
+    if (deployment && deployment->status.kind() == expected)
+        outcome.deployment = std::move(deployment);
+    else
+        outcome.deployment.reset();
     co_return outcome;
 }
 
@@ -38,20 +129,34 @@ QMap<qint64, DeployFailure> ServerStore::filterDeployFailures(const QMap<qint64,
 
 QList<DeployFailure> ServerStore::failedDeploys() const
 {
-    return {};
+    QList<DeployFailure> result;
+    for (const Server &server : m_servers) {
+        const auto listed = m_sites.constFind(server.id);
+        if (listed == m_sites.constEnd())
+            continue;
+        for (const Site &site : listed.value()) {
+            if (site.status.kind() != SiteStatus::deployFailed)
+                continue;
+            const auto record = m_deployFailures.constFind(site.id);
+            if (record == m_deployFailures.constEnd())
+                result.append(DeployFailure{site, std::nullopt, std::nullopt});
+            else
+                result.append(DeployFailure{site, record->deployment, record->excerpt});
+        }
+    }
+    return result;
 }
 
 QCoro::Task<QList<Deployment>> ServerStore::deployments(Site site)
 {
-    Q_UNUSED(site);
-    co_return QList<Deployment>{};
+    const std::shared_ptr<PloiService> service = co_await serviceForServer(site.serverID);
+    co_return co_await service->deployments(site.serverID, site.id, 10);
 }
 
 QCoro::Task<QString> ServerStore::deployLog(Site site, QString deploymentID)
 {
-    Q_UNUSED(site);
-    Q_UNUSED(deploymentID);
-    co_return QString();
+    const std::shared_ptr<PloiService> service = co_await serviceForServer(site.serverID);
+    co_return co_await service->deployLog(site.serverID, site.id, deploymentID);
 }
 
 } // namespace vantry

@@ -1,52 +1,246 @@
 #include "kit/store/ServerStore.h"
 
+#include "kit/ploi/PloiAPIError.h"
+
+#include <QCollator>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <vector>
+
 namespace vantry {
+
+namespace {
+
+// Shared by the concurrent site fetches of one account.
+struct SiteFetch
+{
+    std::stop_source stop;
+    std::exception_ptr firstError;
+    ServerStore::SitesMap result;
+};
+
+QCoro::Task<void> fetchSitesOfServer(std::shared_ptr<PloiService> service, qint64 serverID,
+                                     std::shared_ptr<SiteFetch> fetch)
+{
+    try {
+        QList<Site> sites = co_await service->sites(serverID, fetch->stop.get_token());
+        if (fetch->firstError)
+            co_return;
+        ServerStore::sortSitesByDomain(sites);
+        fetch->result.insert(serverID, std::move(sites));
+    } catch (...) {
+        if (!fetch->firstError) {
+            // Record first, then stop: aborted siblings fail too and must see that they are not the first.
+            fetch->firstError = std::current_exception();
+            fetch->stop.request_stop();
+        }
+    }
+}
+
+QCollator listCollator()
+{
+    QCollator collator;
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
+}
+
+} // namespace
 
 QCoro::Task<void> ServerStore::refresh()
 {
-    co_return;
+    if (m_isRefreshing)
+        co_return;
+    setIsRefreshing(true);
+
+    QSet<QString> stale;
+    for (auto it = m_accountServers.cbegin(); it != m_accountServers.cend(); ++it) {
+        if (!isActiveAccount(it.key()))
+            stale.insert(it.key());
+    }
+    if (!stale.isEmpty())
+        purgeAccounts(stale);
+
+    const QList<PloiAccount> accounts = activeAccounts();
+    for (const PloiAccount &account : accounts)
+        co_await refreshAccount(account.id);
+
+    setIsRefreshing(false);
 }
 
 QCoro::Task<void> ServerStore::refreshAccount(QString id)
 {
-    Q_UNUSED(id);
-    co_return;
+    if (isPaused(id))
+        co_return;
+
+    const std::optional<QString> token = co_await m_tokenStore->token(id);
+    if (!token || token->isEmpty()) {
+        setError(id, missingTokenMessage());
+        co_return;
+    }
+    const std::shared_ptr<PloiService> service = m_makeService(*token);
+    const QSet<qint64> taken = serversTakenBefore(id);
+
+    QList<Server> listed;
+    try {
+        listed = co_await service->servers();
+    } catch (const std::exception &error) {
+        recordError(error, id);
+        co_return;
+    }
+
+    QList<Server> kept;
+    kept.reserve(listed.size());
+    for (const Server &server : std::as_const(listed)) {
+        if (!taken.contains(server.id))
+            kept.append(server);
+    }
+    sortServersByName(kept);
+
+    SitesMap fetched;
+    try {
+        fetched = co_await fetchSites(kept, service);
+    } catch (const std::exception &error) {
+        recordError(error, id);
+        co_return;
+    }
+
+    if (!isActiveAccount(id))
+        co_return;
+
+    // Drop this account's earlier entries, except for servers an earlier account lists now: their sites are that
+    // account's, and dropping them would leave the server without sites until the next pass.
+    SitesMap merged = m_sites;
+    const QSet<qint64> takenNow = serversTakenBefore(id);
+    for (const Server &server : m_accountServers.value(id)) {
+        if (!takenNow.contains(server.id))
+            merged.remove(server.id);
+    }
+    for (auto it = fetched.cbegin(); it != fetched.cend(); ++it)
+        merged.insert(it.key(), it.value());
+
+    setAccountServers(id, kept);
+    rebuildServers();
+
+    const QDateTime now = m_clock->now();
+    const QList<ServerReachabilityChange> changes =
+        updateServerWatch(id, [&kept, &now](ServerWatch &watch) { return watch.update(kept, now); });
+
+    co_await applySites(std::move(merged), service);
+
+    for (const ServerReachabilityChange &change : changes) {
+        if (m_onReachabilityChange)
+            m_onReachabilityChange(change);
+    }
+
+    setLastUpdated(m_clock->now());
+    removeError(id);
+    removePausedUntil(id);
 }
 
 QCoro::Task<ServerStore::SitesMap> ServerStore::fetchSites(QList<Server> servers,
                                                            std::shared_ptr<PloiService> service)
 {
-    Q_UNUSED(servers);
-    Q_UNUSED(service);
-    co_return SitesMap{};
+    if (servers.isEmpty())
+        co_return SitesMap{};
+
+    const auto fetch = std::make_shared<SiteFetch>();
+    std::vector<QCoro::Task<void>> children;
+    children.reserve(size_t(servers.size()));
+    for (const Server &server : std::as_const(servers))
+        children.emplace_back(fetchSitesOfServer(service, server.id, fetch));
+    // Every child has started; wait until each has ended, whatever the order of completion.
+    for (QCoro::Task<void> &child : children)
+        co_await child;
+
+    if (fetch->firstError)
+        std::rethrow_exception(fetch->firstError);
+    co_return std::move(fetch->result);
+}
+
+QString ServerStore::messageOf(const std::exception &error)
+{
+    if (const auto *own = dynamic_cast<const Error *>(&error))
+        return own->userMessage();
+    return QString::fromUtf8(error.what());
 }
 
 void ServerStore::recordError(const std::exception &error, const QString &accountID)
 {
-    Q_UNUSED(error);
-    Q_UNUSED(accountID);
+    const auto *ploi = dynamic_cast<const PloiAPIError *>(&error);
+    if (ploi && ploi->kind() == PloiAPIError::rateLimited) {
+        double seconds = ploi->retryAfter().value_or(60.0);
+        // Keeps the millisecond arithmetic defined for absurd or non-finite delays.
+        if (!std::isfinite(seconds))
+            seconds = seconds > 0 ? 1e9 : 60.0;
+        seconds = std::clamp(seconds, -1e9, 1e9);
+        setPausedUntil(accountID, m_clock->now().addMSecs(qint64(std::llround(seconds * 1000))));
+    }
+    setError(accountID, messageOf(error));
+}
+
+bool ServerStore::isPaused(const QString &accountID) const
+{
+    const auto until = m_pausedUntil.constFind(accountID);
+    return until != m_pausedUntil.constEnd() && until.value() > m_clock->now();
+}
+
+QSet<qint64> ServerStore::serversTakenBefore(const QString &accountID) const
+{
+    QSet<qint64> taken;
+    for (const PloiAccount &account : m_accounts) {
+        if (account.id == accountID)
+            break;
+        for (const Server &server : m_accountServers.value(account.id))
+            taken.insert(server.id);
+    }
+    return taken;
+}
+
+bool ServerStore::isActiveAccount(const QString &accountID) const
+{
+    return std::any_of(m_accounts.cbegin(), m_accounts.cend(),
+                       [&](const PloiAccount &account) { return account.id == accountID; });
 }
 
 QList<Site> ServerStore::failedSites(const SitesMap &sites)
 {
-    Q_UNUSED(sites);
-    return {};
+    QList<Site> result;
+    for (const QList<Site> &list : sites) {
+        for (const Site &site : list) {
+            if (site.status.kind() == SiteStatus::deployFailed)
+                result.append(site);
+        }
+    }
+    return result;
 }
 
 QList<Site> ServerStore::deployingSites(const SitesMap &sites)
 {
-    Q_UNUSED(sites);
-    return {};
+    QList<Site> result;
+    for (const QList<Site> &list : sites) {
+        for (const Site &site : list) {
+            if (site.status.kind() == SiteStatus::deploying)
+                result.append(site);
+        }
+    }
+    return result;
 }
 
 void ServerStore::sortServersByName(QList<Server> &servers)
 {
-    Q_UNUSED(servers);
+    const QCollator collator = listCollator();
+    std::stable_sort(servers.begin(), servers.end(),
+                     [&](const Server &a, const Server &b) { return collator.compare(a.name, b.name) < 0; });
 }
 
 void ServerStore::sortSitesByDomain(QList<Site> &sites)
 {
-    Q_UNUSED(sites);
+    const QCollator collator = listCollator();
+    std::stable_sort(sites.begin(), sites.end(),
+                     [&](const Site &a, const Site &b) { return collator.compare(a.domain, b.domain) < 0; });
 }
 
 QSet<qint64> ServerStore::makeIDSet(const QList<qint64> &ids)
