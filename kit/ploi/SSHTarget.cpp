@@ -21,7 +21,11 @@ QString SSHTarget::command() const
 QUrl SSHTarget::url() const
 {
     const QString hostPart = host.contains(u':') ? u'[' + host + u']' : host;
-    return QUrl(QStringLiteral("ssh://") + user + u'@' + hostPart + u':' + QString::number(port));
+    const QUrl url(QStringLiteral("ssh://") + user + u'@' + hostPart + u':' + QString::number(port));
+    // A host carrying '/', '?', '#' or '@' would parse as a different destination; such a URL is refused, not opened.
+    const bool sameShape = url.isValid() && url.userName() == user && url.password().isEmpty() && url.port() == port
+        && url.path().isEmpty() && !url.hasQuery() && !url.hasFragment();
+    return sameShape ? url : QUrl();
 }
 
 std::optional<SSHTarget> Server::sshTarget() const
