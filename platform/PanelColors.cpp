@@ -28,6 +28,7 @@ QColor PanelColors::primary() const { return m_palette.color(QPalette::WindowTex
 QColor PanelColors::secondary() const { return withOpacity(primary(), m_dark ? 0.62 : 0.6); }
 QColor PanelColors::tertiary() const { return withOpacity(primary(), m_dark ? 0.42 : 0.38); }
 QColor PanelColors::quaternaryFill() const { return withOpacity(primary(), m_dark ? 0.14 : 0.08); }
+QColor PanelColors::separator() const { return withOpacity(primary(), m_dark ? 0.2 : 0.15); }
 QColor PanelColors::accent() const { return m_palette.color(QPalette::Highlight); }
 QColor PanelColors::windowBackground() const { return m_palette.color(QPalette::Window); }
 

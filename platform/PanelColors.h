@@ -33,6 +33,8 @@ public:
     /// The faint fill behind badges, chips and tiles.
     QColor quaternaryFill() const;
     QColor accent() const;
+    /// Hairline dividers.
+    QColor separator() const;
     QColor windowBackground() const;
 
     /// An account colour by its stored name ("blue" … "gray"); blue for an unknown name.

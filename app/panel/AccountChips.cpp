@@ -1,0 +1,79 @@
+#include "app/panel/AccountChips.h"
+
+#include "app/panel/MenuFont.h"
+#include "platform/PanelColors.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace vantry {
+
+namespace {
+constexpr int chipPaddingH = 9;
+constexpr int chipPaddingV = 3;
+} // namespace
+
+AccountChip::AccountChip(const QString &title, std::optional<QString> id, const QColor &tint, bool selected,
+                         QWidget *parent)
+    : QAbstractButton(parent), m_id(std::move(id)), m_tint(tint), m_selected(selected)
+{
+    setObjectName(u"accountChip"_qs);
+    setText(title);
+    setFont(MenuFont::system(MenuFont::caption().pointSizeF(), QFont::Medium));
+    setFocusPolicy(Qt::NoFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize AccountChip::sizeHint() const
+{
+    const QFontMetrics metrics = fontMetrics();
+    return {metrics.horizontalAdvance(text()) + 2 * chipPaddingH, metrics.height() + 2 * chipPaddingV};
+}
+
+void AccountChip::paintEvent(QPaintEvent *)
+{
+    const PanelColors colors(palette());
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    painter.fillPath(path, m_selected ? m_tint : colors.quaternaryFill());
+    painter.setPen(m_selected ? QColor(Qt::white) : colors.primary());
+    painter.drawText(rect(), Qt::AlignCenter, text());
+}
+
+AccountChips::AccountChips(const QList<PloiAccount> &accounts, const std::optional<QString> &selection,
+                           Select select, QWidget *parent)
+    : QScrollArea(parent)
+{
+    setObjectName(u"accountChips"_qs);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(true);
+    viewport()->setAutoFillBackground(false);
+
+    auto *content = new QWidget(this);
+    content->setAutoFillBackground(false);
+    auto *row = new QHBoxLayout(content);
+    row->setContentsMargins(12, 0, 12, 0);
+    row->setSpacing(6);
+
+    const PanelColors colors(palette());
+    auto add = [&](const QString &title, const std::optional<QString> &id, const QColor &tint) {
+        auto *chip = new AccountChip(title, id, tint, selection == id, content);
+        connect(chip, &QAbstractButton::clicked, this, [select, id] { select(id); });
+        row->addWidget(chip, 0, Qt::AlignVCenter);
+        m_chips.append(chip);
+    };
+    add(u"All accounts"_qs, std::nullopt, colors.accent());
+    for (const PloiAccount &account : accounts)
+        add(account.name, account.id, colors.account(rawValue(account.color)));
+    row->addStretch(1);
+    setWidget(content);
+    setViewportMargins(0, 0, 0, 8);
+    setFixedHeight(content->sizeHint().height() + 8);
+}
+
+} // namespace vantry

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+class QLabel;
+
+namespace vantry {
+
+// A tinted message strip: icon at the top, wrapping text.
+class Banner : public QWidget
+{
+    Q_OBJECT
+
+public:
+    Banner(const QString &systemImage, const QString &text, const QColor &tint, QWidget *parent = nullptr);
+
+    QString text() const;
+    const QString &systemImage() const { return m_systemImage; }
+    const QColor &tint() const { return m_tint; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_systemImage;
+    QColor m_tint;
+    QLabel *m_text;
+};
+
+} // namespace vantry

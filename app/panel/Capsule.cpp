@@ -1,0 +1,41 @@
+#include "app/panel/Capsule.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace vantry {
+
+Capsule::Capsule(const QString &text, const QColor &foreground, const QColor &fill, int paddingH, int paddingV,
+                 QWidget *parent)
+    : QLabel(text, parent)
+{
+    setTextFormat(Qt::PlainText);
+    setContentsMargins(paddingH, paddingV, paddingH, paddingV);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setColors(foreground, fill);
+}
+
+void Capsule::setColors(const QColor &foreground, const QColor &fill)
+{
+    m_foreground = foreground;
+    m_fill = fill;
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, foreground);
+    setPalette(p);
+    update();
+}
+
+void Capsule::paintEvent(QPaintEvent *event)
+{
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        const qreal radius = height() / 2.0;
+        path.addRoundedRect(QRectF(rect()), radius, radius);
+        painter.fillPath(path, m_fill);
+    }
+    QLabel::paintEvent(event);
+}
+
+} // namespace vantry

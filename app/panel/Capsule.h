@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QColor>
+#include <QLabel>
+
+namespace vantry {
+
+// A one-line text on a filled capsule: the badges and chips share this look.
+class Capsule : public QLabel
+{
+    Q_OBJECT
+
+public:
+    Capsule(const QString &text, const QColor &foreground, const QColor &fill, int paddingH, int paddingV,
+            QWidget *parent = nullptr);
+
+    void setColors(const QColor &foreground, const QColor &fill);
+    const QColor &fill() const { return m_fill; }
+    const QColor &foreground() const { return m_foreground; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor m_foreground;
+    QColor m_fill;
+};
+
+} // namespace vantry

@@ -1,0 +1,150 @@
+#include "app/panel/DeployFailureBanner.h"
+
+#include "app/panel/DeploysWindow.h"
+#include "app/panel/MenuFont.h"
+#include "app/panel/SymbolLabel.h"
+#include "kit/store/ServerStore.h"
+#include "platform/PanelColors.h"
+#include "platform/RelativeDate.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace vantry {
+
+namespace {
+
+QLabel *textLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, color);
+    label->setPalette(p);
+    return label;
+}
+
+// At most two lines of a monospaced log line, the rest cut with an ellipsis.
+QString twoLines(const QString &text, const QFontMetrics &metrics, int width)
+{
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    qsizetype fit = 0;
+    while (fit < text.size() && metrics.horizontalAdvance(text.left(fit + 1)) <= width)
+        ++fit;
+    if (fit == 0)
+        return metrics.elidedText(text, Qt::ElideRight, width);
+    return text.left(fit) + u'\n' + metrics.elidedText(text.mid(fit), Qt::ElideRight, width);
+}
+
+} // namespace
+
+DeployFailureBanner::DeployFailureBanner(ServerStore &store, const DeployFailure &failure, QWidget *parent)
+    : QAbstractButton(parent), m_store(store), m_failure(failure)
+{
+    setObjectName(u"deployFailureBanner"_qs);
+    setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::NoFocus);
+    setToolTip(u"Show the deploy log"_qs);
+    const PanelColors colors(palette());
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 8, 12, 8);
+    row->setSpacing(8);
+    row->addWidget(new SymbolLabel(u"exclamationmark.octagon.fill"_qs, 16, colors.red(), this), 0, Qt::AlignTop);
+
+    auto *stack = new QVBoxLayout;
+    stack->setSpacing(3);
+    auto *title = textLabel(u"Deploy failed: "_qs + failure.site.domain, MenuFont::system(13, QFont::DemiBold),
+                            colors.primary(), this);
+    title->setObjectName(u"deployFailureTitle"_qs);
+    title->setWordWrap(true);
+    stack->addWidget(title);
+    if (failure.excerpt) {
+        const QFont mono = MenuFont::monospaced(11);
+        const QFontMetrics metrics(mono);
+        // The banner's text column: the panel's width less paddings, icons and spacing.
+        const int width = 380 - 24 - 16 - 8 - 8 - 11;
+        for (const QString &line : failure.excerpt->lines) {
+            auto *excerpt = textLabel(twoLines(line, metrics, width), mono, colors.primary(), this);
+            excerpt->setObjectName(u"excerptLine"_qs);
+            excerpt->setToolTip(line);
+            stack->addWidget(excerpt);
+        }
+    }
+    auto *detail = textLabel(detailLine(QDateTime::currentDateTime()), MenuFont::caption(), colors.secondary(), this);
+    detail->setObjectName(u"deployFailureDetail"_qs);
+    detail->setWordWrap(true);
+    stack->addWidget(detail);
+    row->addLayout(stack, 1);
+
+    row->addWidget(new SymbolLabel(u"chevron.right"_qs, 11, colors.secondary(), this), 0, Qt::AlignVCenter);
+    connect(this, &QAbstractButton::clicked, this, &DeployFailureBanner::openDeployLog);
+}
+
+std::optional<QString> DeployFailureBanner::serverName() const
+{
+    for (const Server &server : m_store.servers())
+        if (server.id == m_failure.site.serverID)
+            return server.name;
+    return std::nullopt;
+}
+
+QString DeployFailureBanner::detailLine(const QDateTime &now) const
+{
+    QStringList parts;
+    if (const std::optional<QString> name = serverName())
+        parts << *name;
+    std::optional<QDateTime> when = m_failure.site.lastDeployAt;
+    if (m_failure.deployment && m_failure.deployment->createdAt)
+        when = m_failure.deployment->createdAt;
+    if (when)
+        parts << RelativeDate::format(*when, now);
+    if (m_failure.deployment && m_failure.deployment->source)
+        parts << u"via "_qs + *m_failure.deployment->source;
+    parts << (m_failure.excerpt ? u"Show full log"_qs : u"Show log"_qs);
+    return parts.join(u" \u00B7 "_qs);
+}
+
+void DeployFailureBanner::openDeployLog()
+{
+    const std::optional<QString> selection =
+        m_failure.deployment ? std::optional<QString>(m_failure.deployment->id) : std::nullopt;
+    DeploysWindow::open(m_failure.site, serverName(), selection, m_store);
+}
+
+QSize DeployFailureBanner::sizeHint() const
+{
+    return layout()->sizeHint();
+}
+
+QSize DeployFailureBanner::minimumSizeHint() const
+{
+    return layout()->minimumSize();
+}
+
+void DeployFailureBanner::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), PanelColors::withOpacity(PanelColors(palette()).red(), backgroundOpacity()));
+}
+
+void DeployFailureBanner::enterEvent(QEnterEvent *event)
+{
+    m_hovered = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void DeployFailureBanner::leaveEvent(QEvent *event)
+{
+    m_hovered = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+} // namespace vantry

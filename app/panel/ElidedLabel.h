@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QWidget>
+
+namespace vantry {
+
+// One line of text that shortens itself with an ellipsis instead of widening its row.
+class ElidedLabel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    ElidedLabel(const QString &text, Qt::TextElideMode mode, QWidget *parent = nullptr);
+
+    const QString &text() const { return m_text; }
+    void setText(const QString &text);
+    void setColor(const QColor &color);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_text;
+    Qt::TextElideMode m_mode;
+};
+
+} // namespace vantry

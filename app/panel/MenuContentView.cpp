@@ -1,0 +1,492 @@
+#include "app/panel/MenuContentView.h"
+
+#include "app/panel/AccountChips.h"
+#include "app/panel/Banner.h"
+#include "app/panel/DeployFailureBanner.h"
+#include "app/panel/EmptyStateView.h"
+#include "app/panel/FooterRow.h"
+#include "app/panel/MenuFont.h"
+#include "app/panel/NoticeView.h"
+#include "app/panel/PanelList.h"
+#include "app/panel/SearchRow.h"
+#include "app/panel/Spinner.h"
+#include "kit/ploi/PloiDashboard.h"
+#include "platform/BundleInfo.h"
+#include "platform/PanelColors.h"
+#include "platform/RelativeDate.h"
+#include "platform/SymbolIcon.h"
+#include "platform/Workspace.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QShortcut>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace vantry {
+
+namespace {
+
+QLabel *secondaryLabel(const QString &text, const QFont &font, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, PanelColors(p).secondary());
+    label->setPalette(p);
+    return label;
+}
+
+void clearLayout(QWidget *holder)
+{
+    const QList<QWidget *> children = holder->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    for (QWidget *child : children) {
+        child->hide();
+        child->deleteLater();
+    }
+}
+
+} // namespace
+
+MenuContentView::MenuContentView(ServerStore &store, UserDefaults &settings, QWidget *parent)
+    : QWidget(parent), m_store(store), m_settings(settings), m_noticeWait(NoticeView::defaultWait)
+{
+    setObjectName(u"menuContentView"_qs);
+    SymbolIcon::ensureTheme();
+    SymbolIcon::setStandardIconProvider(
+        [](int pixmap) { return QApplication::style()->standardIcon(QStyle::StandardPixmap(pixmap)); });
+    setFont(MenuFont::body());
+    setFixedWidth(panelWidth);
+
+    m_root = new QVBoxLayout(this);
+    m_root->setContentsMargins(0, 0, 0, 0);
+    m_root->setSpacing(0);
+    m_root->addWidget(buildHeader());
+    m_root->addWidget(divider());
+
+    m_banners = new QWidget(this);
+    m_banners->setObjectName(u"banners"_qs);
+    auto *bannerStack = new QVBoxLayout(m_banners);
+    bannerStack->setContentsMargins(0, 0, 0, 0);
+    bannerStack->setSpacing(0);
+    m_root->addWidget(m_banners);
+
+    m_content = new QWidget(this);
+    auto *content = new QVBoxLayout(m_content);
+    content->setContentsMargins(0, 0, 0, 0);
+    content->setSpacing(0);
+    m_listState = new QWidget(m_content);
+    m_listState->setObjectName(u"listState"_qs);
+    auto *listStack = new QVBoxLayout(m_listState);
+    listStack->setContentsMargins(0, 0, 0, 0);
+    listStack->setSpacing(0);
+    m_searchRow = new SearchRow(m_listState);
+    connect(m_searchRow, &SearchRow::queryChanged, this, [this](const QString &query) {
+        m_query = query;
+        scheduleRender();
+    });
+    listStack->addWidget(m_searchRow);
+    m_chipsHolder = new QWidget(m_listState);
+    auto *chipsStack = new QVBoxLayout(m_chipsHolder);
+    chipsStack->setContentsMargins(0, 0, 0, 0);
+    listStack->addWidget(m_chipsHolder);
+    listStack->addWidget(divider());
+    m_list = new PanelList(store, settings, m_listState);
+    listStack->addWidget(m_list);
+    m_noMatch = secondaryLabel(QString(), MenuFont::small(), m_listState);
+    m_noMatch->setObjectName(u"noMatchText"_qs);
+    m_noMatch->setWordWrap(true);
+    m_noMatch->setContentsMargins(24, 24, 24, 24);
+    listStack->addWidget(m_noMatch);
+    content->addWidget(m_listState);
+    m_root->addWidget(m_content);
+
+    m_noticeSlot = new QWidget(this);
+    auto *noticeStack = new QVBoxLayout(m_noticeSlot);
+    noticeStack->setContentsMargins(0, 0, 0, 0);
+    m_root->addWidget(m_noticeSlot);
+    m_root->addWidget(divider());
+    m_root->addWidget(buildFooter());
+
+    auto *settingsShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), this);
+    settingsShortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(settingsShortcut, &QShortcut::activated, this, &MenuContentView::openSettings);
+    auto *quitShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    quitShortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(quitShortcut, &QShortcut::activated, this, &MenuContentView::quit);
+    connect(m_list, &PanelList::contentHeightChanged, this, &MenuContentView::fitHeight);
+
+    const auto changes = {&ServerStore::accountsChanged, &ServerStore::serversChanged, &ServerStore::sitesChanged,
+                          &ServerStore::lastUpdatedChanged, &ServerStore::errorsChanged,
+                          &ServerStore::isRefreshingChanged, &ServerStore::noticeChanged,
+                          &ServerStore::pendingChanged, &ServerStore::deployFailuresChanged,
+                          &ServerStore::favoriteSiteIDsChanged, &ServerStore::serverWatchesChanged,
+                          &ServerStore::serverAccountsChanged};
+    for (const auto signal : changes)
+        connect(&store, signal, this, &MenuContentView::scheduleRender);
+    render();
+}
+
+QWidget *MenuContentView::buildHeader()
+{
+    auto *header = new QWidget(this);
+    header->setObjectName(u"header"_qs);
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(12, 11, 12, 11);
+    auto *title = new QLabel(BundleInfo::value(u"CFBundleDisplayName"_qs).value_or(u"Vantry"_qs), header);
+    title->setObjectName(u"title"_qs);
+    title->setFont(MenuFont::bodyBold());
+    row->addWidget(title);
+    row->addStretch(1);
+    m_updated = secondaryLabel(QString(), MenuFont::caption(), header);
+    m_updated->setObjectName(u"updatedText"_qs);
+    row->addWidget(m_updated);
+    m_refreshButton = new QToolButton(header);
+    m_refreshButton->setObjectName(u"refreshButton"_qs);
+    m_refreshButton->setAutoRaise(true);
+    m_refreshButton->setFocusPolicy(Qt::NoFocus);
+    m_refreshButton->setIcon(SymbolIcon::tinted(u"arrow.clockwise"_qs, 16, PanelColors(palette()).secondary()));
+    m_refreshButton->setIconSize(QSize(16, 16));
+    m_refreshButton->setToolTip(u"Refresh"_qs);
+    connect(m_refreshButton, &QToolButton::clicked, this, &MenuContentView::refresh);
+    row->addWidget(m_refreshButton);
+    m_refreshSpinner = new Spinner(Spinner::Size::small, header);
+    m_refreshSpinner->setObjectName(u"refreshSpinner"_qs);
+    m_refreshSpinner->setToolTip(u"Refresh"_qs);
+    row->addWidget(m_refreshSpinner);
+    return header;
+}
+
+QWidget *MenuContentView::buildFooter()
+{
+    auto *footer = new QWidget(this);
+    footer->setObjectName(u"footer"_qs);
+    auto *stack = new QVBoxLayout(footer);
+    stack->setContentsMargins(0, 5, 0, 5);
+    stack->setSpacing(0);
+    struct Row
+    {
+        QString name, title, symbol;
+        std::optional<QKeySequence> shortcut;
+        void (MenuContentView::*action)();
+    };
+    const Row rows[] = {
+        {u"dashboardRow"_qs, u"Open Ploi Dashboard"_qs, u"arrow.up.forward.app"_qs, {},
+         &MenuContentView::openDashboard},
+        {u"settingsRow"_qs, u"Settings\u2026"_qs, u"gearshape"_qs, QKeySequence(Qt::CTRL | Qt::Key_Comma),
+         &MenuContentView::openSettings},
+        {u"quitRow"_qs, u"Quit Vantry"_qs, u"power"_qs, QKeySequence(Qt::CTRL | Qt::Key_Q), &MenuContentView::quit},
+    };
+    for (const Row &row : rows) {
+        const std::optional<QString> shortcut =
+            row.shortcut ? std::optional<QString>(row.shortcut->toString(QKeySequence::NativeText)) : std::nullopt;
+        auto *footerRow = new FooterRow(row.title, row.symbol, shortcut, [this, action = row.action] {
+            (this->*action)();
+        }, footer);
+        footerRow->setObjectName(row.name);
+        stack->addWidget(footerRow);
+    }
+    return footer;
+}
+
+QWidget *MenuContentView::divider()
+{
+    auto *line = new QFrame(this);
+    line->setFrameShape(QFrame::NoFrame);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette p = line->palette();
+    p.setColor(QPalette::Window, PanelColors(p).separator());
+    line->setPalette(p);
+    return line;
+}
+
+std::optional<QString> MenuContentView::effectiveAccountFilter() const
+{
+    if (!m_accountFilter)
+        return std::nullopt;
+    for (const PloiAccount &account : m_store.activeAccounts())
+        if (account.id == *m_accountFilter)
+            return m_accountFilter;
+    return std::nullopt;
+}
+
+void MenuContentView::refresh()
+{
+    // Runs to its end even when the panel closes; its effects come back through the store.
+    auto job = m_store.refresh();
+    Q_UNUSED(job);
+}
+
+void MenuContentView::clearQuery()
+{
+    m_searchRow->clearQuery();
+}
+
+void MenuContentView::focusSearchField()
+{
+    m_searchRow->focusSearchField();
+}
+
+void MenuContentView::dismissNotice()
+{
+    m_store.dismissNotice();
+}
+
+void MenuContentView::openDashboard()
+{
+    Workspace::openURL(PloiDashboard::home());
+}
+
+void MenuContentView::openSettings()
+{
+    if (QWidget *key = QApplication::activeWindow())
+        key->close();
+    Q_EMIT settingsRequested();
+}
+
+void MenuContentView::quit()
+{
+    Q_EMIT quitRequested();
+}
+
+void MenuContentView::setAccountFilter(const std::optional<QString> &accountID)
+{
+    m_accountFilter = accountID;
+    scheduleRender();
+}
+
+void MenuContentView::scheduleRender()
+{
+    if (m_renderPending)
+        return;
+    m_renderPending = true;
+    QMetaObject::invokeMethod(this, &MenuContentView::render, Qt::QueuedConnection);
+}
+
+void MenuContentView::renderNow()
+{
+    if (m_renderPending)
+        render();
+}
+
+void MenuContentView::render()
+{
+    m_renderPending = false;
+    renderHeader();
+    renderBanners();
+    renderContent();
+    renderNotice();
+    fitHeight();
+}
+
+void MenuContentView::renderHeader()
+{
+    const std::optional<QDateTime> &updated = m_store.lastUpdated();
+    m_updated->setVisible(updated.has_value());
+    if (updated)
+        m_updated->setText(u"Updated "_qs + RelativeDate::fromNow(*updated));
+    const bool refreshing = m_store.isRefreshing();
+    m_refreshButton->setVisible(!refreshing);
+    m_refreshSpinner->setVisible(refreshing);
+    m_refreshButton->setEnabled(m_store.hasAccounts() && !refreshing);
+}
+
+void MenuContentView::renderBanners()
+{
+    const PanelColors colors(palette());
+    struct Item
+    {
+        QString symbol, text, name;
+        QColor tint;
+    };
+    QList<Item> items;
+    const QList<PloiAccount> &accounts = m_store.accounts();
+    for (const PloiAccount &account : accounts) {
+        const auto error = m_store.errors().constFind(account.id);
+        if (error == m_store.errors().constEnd())
+            continue;
+        const QString text = accounts.size() < 2 ? *error : account.name + u": "_qs + *error;
+        items.append({u"exclamationmark.triangle.fill"_qs, text, u"accountErrorBanner"_qs, colors.orange()});
+    }
+    QList<Item> serverItems;
+    for (const Server &server : m_store.servers()) {
+        switch (server.status.kind()) {
+        case ServerStatus::unreachable:
+            serverItems.append({u"bolt.horizontal.circle.fill"_qs, u"Ploi cannot reach "_qs + server.name + u'.',
+                                u"serverStatusBanner"_qs, colors.red()});
+            break;
+        case ServerStatus::creatingFailed:
+        case ServerStatus::buildingFailed:
+            serverItems.append({u"bolt.horizontal.circle.fill"_qs, server.name + u": "_qs + server.status.title(),
+                                u"serverStatusBanner"_qs, colors.red()});
+            break;
+        default: break;
+        }
+    }
+    const QList<DeployFailure> failures = m_store.failedDeploys();
+    QStringList keys;
+    for (const Item &item : std::as_const(items) + serverItems)
+        keys << item.name + u'|' + item.text;
+    if (keys == m_bannerKeys && failures == m_bannerFailures)
+        return;
+    m_bannerKeys = keys;
+    m_bannerFailures = failures;
+    clearLayout(m_banners);
+    auto *stack = static_cast<QVBoxLayout *>(m_banners->layout());
+    auto addBanner = [&](const Item &item) {
+        auto *banner = new Banner(item.symbol, item.text, item.tint, m_banners);
+        banner->setObjectName(item.name);
+        stack->addWidget(banner);
+    };
+    for (const Item &item : std::as_const(items))
+        addBanner(item);
+    for (const DeployFailure &failure : failures)
+        stack->addWidget(new DeployFailureBanner(m_store, failure, m_banners));
+    for (const Item &item : std::as_const(serverItems))
+        addBanner(item);
+}
+
+void MenuContentView::renderContent()
+{
+    const bool hasAccounts = m_store.hasAccounts();
+    const bool hasServers = !m_store.servers().isEmpty();
+    const qsizetype accountCount = m_store.activeAccounts().size();
+    QString emptyKey;
+    if (!hasAccounts) {
+        m_state = ContentState::noAccount;
+        emptyKey = u"key"_qs;
+    } else if (!hasServers) {
+        const bool firstLoad = !m_store.lastUpdated() && m_store.errors().isEmpty();
+        m_state = firstLoad ? ContentState::firstLoad : ContentState::noServers;
+        emptyKey = firstLoad ? u"spinner"_qs : (accountCount < 2 ? u"none-one"_qs : u"none-many"_qs);
+    }
+
+    if (emptyKey != m_emptyStateKey) {
+        if (m_emptyState) {
+            m_emptyState->hide();
+            m_emptyState->deleteLater();
+            m_emptyState = nullptr;
+        }
+        m_emptyStateKey = emptyKey;
+        if (emptyKey == u"key") {
+            m_emptyState = new EmptyStateView(
+                u"key"_qs, u"Connect your Ploi account"_qs,
+                u"Add a Ploi API token with the Read servers, Read sites, Deploy sites, Restart servers and Manage "
+                "servers scopes."_qs,
+                u"Add Ploi Account\u2026"_qs, [this] { openSettings(); }, m_content);
+        } else if (emptyKey == u"spinner") {
+            m_emptyState = new QWidget(m_content);
+            auto *padded = new QVBoxLayout(m_emptyState);
+            padded->setContentsMargins(32, 32, 32, 32);
+            padded->addWidget(new Spinner(Spinner::Size::regular, m_emptyState), 0, Qt::AlignCenter);
+            m_emptyState->setObjectName(u"firstLoadSpinner"_qs);
+        } else if (!emptyKey.isEmpty()) {
+            m_emptyState = new EmptyStateView(u"server.rack"_qs, u"No servers"_qs,
+                                              accountCount < 2 ? u"This Ploi account has no servers yet."_qs
+                                                               : u"Your Ploi accounts have no servers yet."_qs,
+                                              std::nullopt, {}, m_content);
+        }
+        if (m_emptyState)
+            m_content->layout()->addWidget(m_emptyState);
+    }
+
+    const bool showList = hasAccounts && hasServers;
+    const bool searchWasHidden = m_listState->isHidden();
+    m_listState->setVisible(showList);
+    if (!showList)
+        return;
+    if (searchWasHidden)
+        focusSearchField();
+
+    const QList<PloiAccount> accounts = m_store.activeAccounts();
+    const std::optional<QString> filter = effectiveAccountFilter();
+    QString chipsKey;
+    if (accounts.size() >= 2) {
+        for (const PloiAccount &account : accounts)
+            chipsKey += account.id + u'|' + account.name + u'|' + rawValue(account.color) + u'\n';
+        chipsKey += m_accountFilter.value_or(QString());
+    }
+    if (chipsKey != m_chipsKey) {
+        m_chipsKey = chipsKey;
+        if (m_chips) {
+            m_chips->hide();
+            m_chips->deleteLater();
+            m_chips = nullptr;
+        }
+        if (!chipsKey.isEmpty()) {
+            m_chips = new AccountChips(accounts, m_accountFilter,
+                                       [this](std::optional<QString> id) { setAccountFilter(id); }, m_chipsHolder);
+            m_chipsHolder->layout()->addWidget(m_chips);
+        }
+    }
+
+    const QList<ServerStore::ServerGroup> groups = m_store.groups(m_query, filter);
+    const QList<ServerStore::Favorite> favorites = m_store.favorites(m_query, filter);
+    const bool filtered = !m_query.isEmpty();
+    m_list->setContent(groups.isEmpty() ? QList<ServerStore::Favorite>() : favorites, groups, filtered,
+                       accounts.size() >= 2 && !filter);
+    m_list->setVisible(!groups.isEmpty());
+    m_noMatch->setVisible(groups.isEmpty());
+    m_state = groups.isEmpty() && filtered ? ContentState::noMatch : ContentState::list;
+    if (groups.isEmpty())
+        m_noMatch->setText(filtered ? u"No servers or sites match \u201C"_qs + m_query + u"\u201D"_qs
+                                    : u"No servers in this account"_qs);
+}
+
+void MenuContentView::renderNotice()
+{
+    const std::optional<ServerStore::Notice> &notice = m_store.notice();
+    if (!notice) {
+        if (m_notice) {
+            m_notice->hide();
+            m_notice->deleteLater();
+            m_notice = nullptr;
+        }
+        return;
+    }
+    if (m_notice) {
+        m_notice->setNotice(*notice);
+        return;
+    }
+    m_notice = new NoticeView(*notice, [this] { dismissNotice(); }, m_noticeWait, m_noticeSlot);
+    m_noticeSlot->layout()->addWidget(m_notice);
+}
+
+void MenuContentView::fitHeight()
+{
+    QLayout *layout = this->layout();
+    layout->activate();
+    const int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(panelWidth)
+                                                   : layout->totalSizeHint().height();
+    if (height != this->height())
+        setFixedHeight(height);
+}
+
+bool MenuContentView::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::LayoutRequest)
+        fitHeight();
+    return handled;
+}
+
+void MenuContentView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const qreal opacity = testAttribute(Qt::WA_TranslucentBackground) ? 0.9 : 1.0;
+    painter.fillRect(rect(), PanelColors::withOpacity(PanelColors(palette()).windowBackground(), opacity));
+}
+
+void MenuContentView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_listState->isHidden())
+        focusSearchField();
+}
+
+} // namespace vantry

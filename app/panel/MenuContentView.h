@@ -1,0 +1,111 @@
+#pragma once
+
+#include "kit/store/ServerStore.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <chrono>
+#include <optional>
+
+class QLabel;
+class QToolButton;
+class QVBoxLayout;
+
+namespace vantry {
+
+class AccountChips;
+class NoticeView;
+class PanelList;
+class SearchRow;
+class Spinner;
+class UserDefaults;
+
+// The tray panel: header, banners, the main content (an empty state, or search, chips and the list), the notice
+// line and the footer. Everything shown comes from the store; the view owns only the search text and the chosen
+// account chip. Store announcements are coalesced into one update per event-loop turn.
+class MenuContentView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum class ContentState { noAccount, firstLoad, noServers, list, noMatch };
+    static constexpr int panelWidth = 380;
+
+    // `settings` holds the favourites' collapsed flag; both must outlive the view.
+    MenuContentView(ServerStore &store, UserDefaults &settings, QWidget *parent = nullptr);
+
+    ContentState contentState() const { return m_state; }
+    const QString &query() const { return m_query; }
+    const std::optional<QString> &accountFilter() const { return m_accountFilter; }
+    std::optional<QString> effectiveAccountFilter() const;
+    PanelList *list() const { return m_list; }
+    NoticeView *noticeView() const { return m_notice; }
+    // How long a notice stays; tests shorten it.
+    void setNoticeWait(std::chrono::milliseconds wait) { m_noticeWait = wait; }
+
+    void refresh();
+    void clearQuery();
+    void focusSearchField();
+    void dismissNotice();
+    void openDashboard();
+    void openSettings();
+    void quit();
+    void setAccountFilter(const std::optional<QString> &accountID);
+
+    // Runs a pending update now (tests and benchmarks; the event loop does it otherwise).
+    void renderNow();
+
+Q_SIGNALS:
+    // The shell opens the settings window; the panel has already closed the active window.
+    void settingsRequested();
+    void quitRequested();
+
+protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void scheduleRender();
+    void render();
+    void renderHeader();
+    void renderBanners();
+    void renderContent();
+    void renderNotice();
+    void fitHeight();
+    QWidget *buildHeader();
+    QWidget *buildFooter();
+    QWidget *divider();
+
+    ServerStore &m_store;
+    UserDefaults &m_settings;
+    QString m_query;
+    std::optional<QString> m_accountFilter;
+    ContentState m_state = ContentState::noAccount;
+    bool m_renderPending = false;
+    std::chrono::milliseconds m_noticeWait;
+
+    QVBoxLayout *m_root = nullptr;
+    QLabel *m_updated = nullptr;
+    QToolButton *m_refreshButton = nullptr;
+    Spinner *m_refreshSpinner = nullptr;
+    QWidget *m_banners = nullptr;
+    QStringList m_bannerKeys;
+    QList<DeployFailure> m_bannerFailures;
+    QWidget *m_content = nullptr;
+    QWidget *m_emptyState = nullptr;
+    QString m_emptyStateKey;
+    QWidget *m_listState = nullptr;
+    SearchRow *m_searchRow = nullptr;
+    QWidget *m_chipsHolder = nullptr;
+    AccountChips *m_chips = nullptr;
+    QString m_chipsKey;
+    PanelList *m_list = nullptr;
+    QLabel *m_noMatch = nullptr;
+    QWidget *m_noticeSlot = nullptr;
+    QPointer<NoticeView> m_notice;
+};
+
+} // namespace vantry
