@@ -49,6 +49,9 @@ public:
 
 private:
     std::optional<Deployment> findDeployment(qint64 siteID, const QString &deploymentID) const;
+    std::optional<QDateTime> startOf(qint64 siteID) const;
+    bool isFinished(const QDateTime &started) const;
+    qint64 durationMSecs() const;
 
     mutable QMutex m_lock;
     Clock m_clock;
