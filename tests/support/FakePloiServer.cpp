@@ -1,5 +1,6 @@
 #include "FakePloiServer.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -335,12 +336,15 @@ void FakePloiServer::process(QTcpSocket *socket)
 
     const bool closeAfter = request.header("Connection").value_or(QByteArray()).compare("close", Qt::CaseInsensitive) == 0
         || requestLine.at(2) == "HTTP/1.0";
+    QElapsedTimer sinceArrival;
+    sinceArrival.start();
     m_requests.append(request);
     Q_EMIT requestReceived(request);
     const FakeResponse answer = answerFor(request);
     if (answer.fault == FakeResponse::Fault::neverAnswer)
         return;
-    const int delay = m_latencyMs + answer.latencyMs;
+    // Latency counts from the request's arrival, so building the answer is not added on top.
+    const int delay = m_latencyMs + answer.latencyMs - int(sinceArrival.elapsed());
     if (delay <= 0)
         return deliver(socket, answer, closeAfter);
     QTimer::singleShot(delay, Qt::PreciseTimer, socket, [this, socket, answer, closeAfter] {

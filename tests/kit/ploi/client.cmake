@@ -1,1 +1,5 @@
 vantry_add_test(test_fake_ploi_server SOURCES FakePloiServerTest.cpp LIBS vantry_kit vantry_test_support LABELS kit)
+vantry_add_test(test_ploi_client SOURCES PloiClientTest.cpp LIBS vantry_kit vantry_test_support LABELS kit)
+vantry_add_test(test_ploi_client_failures SOURCES PloiClientFailureTest.cpp LIBS vantry_kit vantry_test_support LABELS kit)
+vantry_add_test(test_ploi_errors SOURCES PloiErrorsTest.cpp LIBS vantry_kit LABELS kit)
+vantry_add_test(test_terminal_escapes SOURCES TerminalEscapesTest.cpp LIBS vantry_kit LABELS kit)

@@ -1,0 +1,113 @@
+// Lists 2,000 servers (40 pages, one after another) and then the sites of 200 servers at once from the fake
+// Ploi server, every answer delayed by 20 ms, and compares the wall time with what the transport allows:
+// the sequential pages plus the rounds that Qt's 6 connections per host (HTTP/1.1) need for 200 requests.
+#include "kit/ploi/PloiAPIError.h"
+#include "kit/ploi/PloiClient.h"
+#include "support/FakePloiServer.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QTimer>
+
+#include <cstdio>
+#include <vector>
+
+using namespace vantry;
+
+namespace {
+
+constexpr int serverCount = 2000;
+constexpr int sitesOf = 200;
+constexpr int sitesPerServer = 3;
+constexpr int latencyMs = 20;
+constexpr int connectionsPerHost = 6;
+constexpr int pageSize = 50;
+
+struct Result
+{
+    bool done = false;
+    QString failure;
+    qsizetype servers = 0;
+    qsizetype sites = 0;
+    QEventLoop *loop = nullptr;
+};
+
+QCoro::Task<void> listEverything(PloiClient &client, Result &result)
+{
+    try {
+        const QList<Server> servers = co_await client.servers();
+        result.servers = servers.size();
+        std::vector<QCoro::Task<QList<Site>>> fetches;
+        fetches.reserve(sitesOf);
+        for (int i = 0; i < sitesOf; ++i)
+            fetches.push_back(client.sites(servers.at(i).id)); // each starts at once
+        for (auto &fetch : fetches)
+            result.sites += (co_await fetch).size();
+    } catch (const PloiAPIError &error) {
+        result.failure = error.userMessage();
+    }
+    result.done = true;
+    if (result.loop)
+        result.loop->quit();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(u"vantry.*.debug=false"_qs); // stderr writes would be measured too
+    FakePloiServer server;
+    QNetworkAccessManager network;
+
+    QJsonArray servers;
+    for (int id = 1; id <= serverCount; ++id) {
+        servers.append(QJsonObject{{u"id"_qs, id},
+                                   {u"name"_qs, QStringLiteral("web-%1").arg(id)},
+                                   {u"ip_address"_qs, u"10.0.0.1"_qs},
+                                   {u"status"_qs, u"active"_qs}});
+        QJsonArray sites;
+        for (int s = 1; s <= sitesPerServer; ++s) {
+            sites.append(QJsonObject{{u"id"_qs, id * 10 + s},
+                                     {u"server_id"_qs, id},
+                                     {u"domain"_qs, QStringLiteral("site%1.example.com").arg(id * 10 + s)},
+                                     {u"status"_qs, u"active"_qs}});
+        }
+        server.on("GET", QStringLiteral("/api/servers/%1/sites").arg(id).toLatin1(), FakePloiServer::paged(sites));
+    }
+    server.on("GET", "/api/servers", FakePloiServer::paged(servers));
+    server.setLatency(latencyMs);
+
+    PloiClient client(u"bench-token"_qs, server.baseURL(), &network);
+    QEventLoop loop;
+    Result result{.loop = &loop};
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    QElapsedTimer clock;
+    clock.start();
+    QCoro::Task<void> run = listEverything(client, result);
+    if (!result.done)
+        loop.exec();
+    const qint64 wall = clock.elapsed();
+
+    if (!result.done || !result.failure.isEmpty() || result.servers != serverCount
+        || result.sites != qsizetype(sitesOf) * sitesPerServer) {
+        std::fprintf(stderr, "bench_paging: run failed: %s (servers %lld, sites %lld)\n",
+                     qPrintable(result.done ? result.failure : u"timed out"_qs), qlonglong(result.servers),
+                     qlonglong(result.sites));
+        return 1;
+    }
+
+    const int pages = (serverCount + pageSize - 1) / pageSize;
+    const int rounds = (sitesOf + connectionsPerHost - 1) / connectionsPerHost;
+    const qint64 bound = qint64(pages + rounds) * latencyMs;
+    const int requestBound = pages + sitesOf;
+    std::printf("BENCH paging_wall %lld ms bound=%lld ratio=%.2f\n", qlonglong(wall), qlonglong(bound),
+                double(wall) / double(bound));
+    std::printf("BENCH paging_requests %d count bound=%d\n", server.requestCount(), requestBound);
+    std::printf("BENCH paging_connections %d count\n", server.connectionsAccepted());
+    return 0;
+}

@@ -1,0 +1,277 @@
+#include "kit/ploi/PloiClient.h"
+
+#include "kit/ploi/Page.h"
+#include "kit/ploi/PloiAPIError.h"
+#include "kit/ploi/PloiDashboard.h"
+#include "kit/ploi/ResponseRecords.h"
+#include "kit/ploi/TerminalEscapes.h"
+
+#include <QCoroNetworkReply>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QUrlQuery>
+
+#include <cmath>
+#include <memory>
+
+namespace vantry {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcApi, "vantry.api")
+
+constexpr qint64 pageSize = 50;
+constexpr qint64 maxPages = 100;
+
+QString decimal(qint64 value)
+{
+    return QString::number(value);
+}
+
+// One path segment: "/", "?", "#" and the like are escaped so an id can never change the path.
+QString segment(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+QString cancelledMessage()
+{
+    return QStringLiteral("The request was cancelled.");
+}
+
+QString sitePath(qint64 serverID, qint64 siteID)
+{
+    return QStringLiteral("servers/") + decimal(serverID) + QStringLiteral("/sites/") + decimal(siteID);
+}
+
+// The reply is ours alone: cut every connection first, so aborting an unfinished transfer (when the awaiting
+// coroutine is destroyed early) cannot resume anything.
+struct ReplyDeleter
+{
+    void operator()(QNetworkReply *reply) const
+    {
+        QObject::disconnect(reply, nullptr, nullptr, nullptr);
+        if (!reply->isFinished())
+            reply->abort();
+        reply->deleteLater();
+    }
+};
+using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
+
+// Errors Qt reports for an answer that arrived complete with a status outside 2xx.
+bool isHTTPStatusError(QNetworkReply::NetworkError error)
+{
+    return error == QNetworkReply::NoError || error == QNetworkReply::ProtocolInvalidOperationError
+        || (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
+        || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+}
+
+PloiAPIError errorForStatus(int status, const QByteArray &body, const QByteArray &retryAfter)
+{
+    std::optional<QString> message;
+    if (const auto decoded = MessageResponse::decode(body))
+        message = decoded->error ? decoded->error : decoded->message;
+    switch (status) {
+    case 422: return PloiAPIError::makeRejected(message);
+    case 403: return PloiAPIError::makeForbidden(message);
+    case 401: return PloiAPIError::makeUnauthorized();
+    case 503: return PloiAPIError::makeMaintenance();
+    case 429: return PloiAPIError::makeRateLimited(PloiClient::parseRetryAfter(retryAfter));
+    default: return PloiAPIError::makeServer(status);
+    }
+}
+
+} // namespace
+
+PloiClient::PloiClient(QString token, QUrl baseURL, QNetworkAccessManager *network,
+                       std::chrono::milliseconds transferTimeout)
+    : m_endpoint{std::move(token), std::move(baseURL), network, transferTimeout}
+{
+}
+
+const QUrl &PloiClient::defaultBaseURL()
+{
+    static const QUrl url = PloiDashboard::home().resolved(QUrl(QStringLiteral("/api/")));
+    return url;
+}
+
+std::optional<double> PloiClient::parseRetryAfter(const QByteArray &value)
+{
+    // Seconds as a plain decimal number ("30", "1.5", "2e1"); no white space, no HTTP date. A value that is not
+    // finite or lies outside the signed 64-bit range of seconds can neither be shown in whole seconds nor used as
+    // a pause, so it counts as no delay at all, like a missing header.
+    static const QRegularExpression number(QStringLiteral(R"(\A[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?\z)"));
+    const QString text = QString::fromLatin1(value);
+    if (!number.match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double seconds = text.toDouble(&ok);
+    if (!ok || !std::isfinite(seconds) || seconds < -9223372036854775808.0 || seconds >= 9223372036854775808.0)
+        return std::nullopt;
+    return seconds;
+}
+
+QUrl PloiClient::makeURL(const QString &encodedPath, const QList<std::pair<QString, QString>> &query) const
+{
+    return makeURL(m_endpoint.baseURL, encodedPath, query);
+}
+
+QUrl PloiClient::makeURL(const QUrl &baseURL, const QString &encodedPath, const Query &query)
+{
+    // Appended below the base's last "/", as a relative reference would be, but without resolving dot segments.
+    QUrl url = baseURL;
+    const QString basePath = baseURL.path(QUrl::FullyEncoded);
+    url.setPath(basePath.left(basePath.lastIndexOf(u'/') + 1) + encodedPath, QUrl::TolerantMode);
+    if (query.isEmpty()) {
+        url.setQuery(QString());
+    } else {
+        QUrlQuery items;
+        for (const auto &[name, value] : query)
+            items.addQueryItem(name, value);
+        url.setQuery(items);
+    }
+    return url;
+}
+
+QCoro::Task<QByteArray> PloiClient::send(Endpoint endpoint, QByteArray method, QString encodedPath, Query query,
+                                         std::stop_token stop)
+{
+    if (stop.stop_requested())
+        throw PloiAPIError::makeTransport(cancelledMessage());
+
+    QNetworkRequest request(makeURL(endpoint.baseURL, encodedPath, query));
+    request.setRawHeader("Authorization", "Bearer " + endpoint.token.toUtf8());
+    request.setRawHeader("Accept", "application/json");
+    request.setRawHeader("Content-Type", "application/json");
+    request.setTransferTimeout(int(endpoint.transferTimeout.count()));
+    // The bearer token must never follow a redirect to another host, scheme or port.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+
+    ReplyPtr reply(method == "POST" ? endpoint.network->post(request, QByteArray()) : endpoint.network->get(request));
+    {
+        // Queued, so the caller's request_stop never runs this coroutine to its end re-entrantly.
+        QNetworkReply *raw = reply.get();
+        std::stop_callback abortOnStop(stop, [raw] {
+            QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection);
+        });
+        co_await raw;
+    }
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError error = reply->error();
+    // Never the token nor a body: method, path and status only.
+    qCDebug(lcApi).noquote() << QString::fromLatin1(method) << encodedPath << status.toInt();
+
+    if (!status.isValid() || !isHTTPStatusError(error)) {
+        if (error == QNetworkReply::NoError)
+            throw PloiAPIError::makeInvalidResponse();
+        // Qt reports its own transfer time-out and an abort alike; the stop request tells them apart.
+        if (error == QNetworkReply::OperationCanceledError)
+            throw PloiAPIError::makeTransport(stop.stop_requested() ? cancelledMessage()
+                                                                    : QStringLiteral("The request timed out."));
+        throw PloiAPIError::makeTransport(reply->errorString());
+    }
+
+    const QByteArray body = reply->readAll();
+    const int code = status.toInt();
+    if (code >= 200 && code <= 299)
+        co_return body;
+    throw errorForStatus(code, body, reply->rawHeader("Retry-After"));
+}
+
+template<typename T>
+QCoro::Task<QList<T>> PloiClient::fetchAll(Endpoint endpoint, QString encodedPath, std::stop_token stop)
+{
+    QList<T> all;
+    for (qint64 page = 1;; ++page) {
+        const Query query{{QStringLiteral("per_page"), decimal(pageSize)}, {QStringLiteral("page"), decimal(page)}};
+        const QByteArray body = co_await send(endpoint, "GET", encodedPath, query, stop);
+        const auto decoded = Page<T>::decode(body);
+        if (!decoded)
+            throw PloiAPIError::makeInvalidResponse();
+        all.append(decoded->data);
+
+        qint64 lastPage = page;
+        if (decoded->meta && decoded->meta->lastPage)
+            lastPage = *decoded->meta->lastPage;
+        else if (decoded->links && decoded->links->next)
+            lastPage = page + 1;
+        if (page >= lastPage || page + 1 > maxPages || decoded->data.isEmpty())
+            break;
+    }
+    co_return all;
+}
+
+QCoro::Task<QList<Server>> PloiClient::servers(std::stop_token stop)
+{
+    return fetchAll<Server>(m_endpoint, QStringLiteral("servers"), std::move(stop));
+}
+
+QCoro::Task<QList<Site>> PloiClient::sites(qint64 serverID, std::stop_token stop)
+{
+    return fetchAll<Site>(m_endpoint, QStringLiteral("servers/") + decimal(serverID) + QStringLiteral("/sites"),
+                          std::move(stop));
+}
+
+QCoro::Task<DeployStart> PloiClient::deploy(qint64 serverID, qint64 siteID)
+{
+    const QByteArray body = co_await send(m_endpoint, "POST", sitePath(serverID, siteID) + QStringLiteral("/deploy"),
+                                          {}, {});
+    const auto decoded = DeployResponse::decode(body);
+    co_return DeployStart{
+        .message = decoded && decoded->message ? *decoded->message : QStringLiteral("Deployment queued."),
+        .deploymentID = decoded ? decoded->deploymentID : std::nullopt,
+    };
+}
+
+QCoro::Task<QString> PloiClient::rebootServer(qint64 serverID)
+{
+    const QByteArray body = co_await send(m_endpoint, "POST",
+                                          QStringLiteral("servers/") + decimal(serverID) + QStringLiteral("/restart"),
+                                          {}, {});
+    const auto decoded = MessageResponse::decode(body);
+    co_return decoded && decoded->message ? *decoded->message : QStringLiteral("Server is rebooting.");
+}
+
+QCoro::Task<void> PloiClient::restartService(ServerService service, qint64 serverID)
+{
+    co_await send(m_endpoint, "POST", service.requestPath(serverID), {}, {});
+}
+
+QCoro::Task<QList<Deployment>> PloiClient::deployments(qint64 serverID, qint64 siteID, qint64 limit)
+{
+    const Query query{{QStringLiteral("per_page"), decimal(limit)}};
+    const QByteArray body = co_await send(m_endpoint, "GET", sitePath(serverID, siteID) + QStringLiteral("/deployments"),
+                                          query, {});
+    const auto page = Page<Deployment>::decode(body);
+    if (!page)
+        throw PloiAPIError::makeInvalidResponse();
+    co_return page->data;
+}
+
+QCoro::Task<Deployment> PloiClient::deployment(qint64 serverID, qint64 siteID, QString deploymentID)
+{
+    const QByteArray body = co_await send(
+        m_endpoint, "GET", sitePath(serverID, siteID) + QStringLiteral("/deployments/") + segment(deploymentID), {}, {});
+    auto single = Single<Deployment>::decode(body);
+    if (!single)
+        throw PloiAPIError::makeInvalidResponse();
+    co_return std::move(single->data);
+}
+
+QCoro::Task<QString> PloiClient::deployLog(qint64 serverID, qint64 siteID, QString deploymentID)
+{
+    const QByteArray body = co_await send(m_endpoint, "GET",
+                                          sitePath(serverID, siteID) + QStringLiteral("/deployments/")
+                                              + segment(deploymentID) + QStringLiteral("/log"),
+                                          {}, {});
+    const auto single = Single<LogResponse>::decode(body);
+    if (!single)
+        throw PloiAPIError::makeInvalidResponse();
+    co_return removeTerminalEscapes(single->data.content.value_or(QString()));
+}
+
+} // namespace vantry
