@@ -5,13 +5,6 @@ namespace vantry {
 
 namespace {
 
-QString userMessageOf(const std::exception &error)
-{
-    if (const auto *known = dynamic_cast<const Error *>(&error))
-        return known->userMessage();
-    return QString::fromLocal8Bit(error.what());
-}
-
 QString siteKey(qint64 siteID)
 {
     return QStringLiteral("site-") + QString::number(siteID);
@@ -108,7 +101,7 @@ QCoro::Task<void> ServerStore::runSiteAction(QString key, qint64 serverID, SiteO
         const std::shared_ptr<PloiService> service = co_await serviceForServer(serverID);
         successText = co_await operation(service);
     } catch (const std::exception &error) {
-        failure = userMessageOf(error);
+        failure = messageOf(error);
     }
     if (failure) {
         setNotice(Notice{Notice::Kind::failure, *failure});

@@ -91,8 +91,7 @@ QCoro::Task<void> ServerStore::pollDeployingSites()
         const std::optional<QString> token = co_await m_tokenStore->token(account.id);
         if (!token || token->isEmpty())
             continue;
-        const auto pause = m_pausedUntil.constFind(account.id);
-        if (pause != m_pausedUntil.constEnd() && pause.value() > m_clock->now())
+        if (isPaused(account.id))
             continue;
 
         const std::shared_ptr<PloiService> service = m_makeService(*token);
