@@ -7,6 +7,9 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
 
 #include <memory>
 
@@ -298,6 +301,30 @@ private Q_SLOTS:
             QCOMPARE(error, PloiAPIError::makeForbidden(u"This action is unauthorized. Missing scope: Manage servers"_qs));
         else
             QCOMPARE(error, std::nullopt);
+    }
+
+    // Site listings come from worker threads while deploys start on the main thread.
+    void listingsFromOtherThreads()
+    {
+        DemoPloiService demo(std::nullopt, 0);
+        std::atomic<bool> stop{false};
+        std::vector<std::unique_ptr<QThread>> workers;
+        for (int w = 0; w < 4; ++w) {
+            workers.emplace_back(QThread::create([&] {
+                for (int i = 0; !stop; ++i) {
+                    QCoro::waitFor(demo.sites(101 + i % 3));
+                    QCoro::waitFor(demo.servers());
+                }
+            }));
+            workers.back()->start();
+        }
+        for (qint64 siteID = 1; siteID <= 20000; ++siteID)
+            await(demo.deploy(101, siteID));
+        stop = true;
+        for (auto &worker : workers)
+            QVERIFY(worker->wait(20000));
+        const QList<Site> sites = await(demo.sites(101));
+        QCOMPARE(sites[1].status, SiteStatus(SiteStatus::active)); // a zero-length deploy has finished at once
     }
 
     void rebootMessage()
