@@ -1,5 +1,7 @@
 #include "kit/store/KeychainTokenStore.h"
 
+#include "kit/store/KeychainError.h"
+
 namespace vantry {
 
 KeychainTokenStore::KeychainTokenStore(Keychain keychain) : m_keychain(std::move(keychain)) {}
@@ -11,15 +13,24 @@ QString KeychainTokenStore::itemAccount(const QString &accountID)
 
 QCoro::Task<std::optional<QString>> KeychainTokenStore::token(QString accountID)
 {
-    Q_UNUSED(accountID);
-    co_return std::nullopt;
+    const Keychain keychain = m_keychain;
+    try {
+        co_return co_await keychain.read(itemAccount(accountID));
+    } catch (const KeychainError &) {
+        // An unreadable item looks like a missing one; the store reports the token as missing.
+        co_return std::nullopt;
+    }
 }
 
 QCoro::Task<void> KeychainTokenStore::setToken(std::optional<QString> token, QString accountID)
 {
-    Q_UNUSED(token);
-    Q_UNUSED(accountID);
-    co_return;
+    const Keychain keychain = m_keychain;
+    // QString::trimmed takes every Unicode space and line break (QChar::isSpace), not only ASCII ones.
+    const QString value = token.value_or(QString()).trimmed();
+    if (value.isEmpty())
+        co_await keychain.remove(itemAccount(accountID));
+    else
+        co_await keychain.write(value, itemAccount(accountID));
 }
 
 } // namespace vantry
