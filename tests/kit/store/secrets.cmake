@@ -13,3 +13,5 @@ set_tests_properties(test_keychain_unavailable PROPERTIES LABELS store TIMEOUT 1
                      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VANTRY_KEYCHAIN_SETUP=unavailable")
 set_tests_properties(test_keychain_locked PROPERTIES LABELS store TIMEOUT 120
                      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VANTRY_KEYCHAIN_SETUP=locked")
+vantry_add_test(test_in_memory_token_store SOURCES InMemoryTokenStoreTest.cpp LIBS vantry_kit vantry_test_support
+                LABELS store)
