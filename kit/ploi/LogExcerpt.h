@@ -21,9 +21,10 @@ struct LogExcerpt
 
     /// One to three lines, oldest first, with dot leaders shortened and horizontal space trimmed.
     QStringList lines;
-    /// Where the excerpt sits in the text given to extract(), in UTF-16 code units (QString indices, the unit of
-    /// QTextCursor positions). It starts at the first non-whitespace character of the first line and ends where the
-    /// last line ends, so it spans blank lines between the excerpt lines. Meaningful only for that same text.
+    /// Where the excerpt sits in the text given to extract(), in UTF-16 code units (QString indices). It starts at
+    /// the first non-whitespace character of the first line and ends where the last line ends, so it spans blank
+    /// lines between the excerpt lines. Meaningful only for that same text. A QTextDocument filled by setPlainText()
+    /// holds one position per code unit except that each CR LF pair becomes a single block break.
     Range range;
 
     /// The excerpt of a log: the oldest line among the last 20 non-blank lines that reads like a failure (and not
