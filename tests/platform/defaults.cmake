@@ -1,0 +1,1 @@
+vantry_add_test(test_user_defaults SOURCES UserDefaultsTest.cpp LIBS vantry_platform LABELS platform)
