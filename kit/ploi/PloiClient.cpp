@@ -31,10 +31,13 @@ QString decimal(qint64 value)
     return QString::number(value);
 }
 
-// One path segment: "/", "?", "#" and the like are escaped so an id can never change the path.
-QString segment(const QString &text)
+// One path segment: "/", "?", "#" and the like are escaped so an id can never change the path. Empty and dot
+// segments cannot be escaped (Qt removes dot segments before sending), so such an id is refused as unreadable.
+QString deploymentSegment(const QString &deploymentID)
 {
-    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+    if (deploymentID.isEmpty() || deploymentID == u"." || deploymentID == u"..")
+        throw PloiAPIError::makeInvalidResponse();
+    return QString::fromLatin1(QUrl::toPercentEncoding(deploymentID));
 }
 
 QString cancelledMessage()
@@ -112,11 +115,6 @@ std::optional<double> PloiClient::parseRetryAfter(const QByteArray &value)
     if (!ok || !std::isfinite(seconds) || seconds < -9223372036854775808.0 || seconds >= 9223372036854775808.0)
         return std::nullopt;
     return seconds;
-}
-
-QUrl PloiClient::makeURL(const QString &encodedPath, const QList<std::pair<QString, QString>> &query) const
-{
-    return makeURL(m_endpoint.baseURL, encodedPath, query);
 }
 
 QUrl PloiClient::makeURL(const QUrl &baseURL, const QString &encodedPath, const Query &query)
@@ -255,7 +253,7 @@ QCoro::Task<QList<Deployment>> PloiClient::deployments(qint64 serverID, qint64 s
 QCoro::Task<Deployment> PloiClient::deployment(qint64 serverID, qint64 siteID, QString deploymentID)
 {
     const QByteArray body = co_await send(
-        m_endpoint, "GET", sitePath(serverID, siteID) + QStringLiteral("/deployments/") + segment(deploymentID), {}, {});
+        m_endpoint, "GET", sitePath(serverID, siteID) + QStringLiteral("/deployments/") + deploymentSegment(deploymentID), {}, {});
     auto single = Single<Deployment>::decode(body);
     if (!single)
         throw PloiAPIError::makeInvalidResponse();
@@ -266,7 +264,7 @@ QCoro::Task<QString> PloiClient::deployLog(qint64 serverID, qint64 siteID, QStri
 {
     const QByteArray body = co_await send(m_endpoint, "GET",
                                           sitePath(serverID, siteID) + QStringLiteral("/deployments/")
-                                              + segment(deploymentID) + QStringLiteral("/log"),
+                                              + deploymentSegment(deploymentID) + QStringLiteral("/log"),
                                           {}, {});
     const auto single = Single<LogResponse>::decode(body);
     if (!single)

@@ -37,9 +37,8 @@ public:
     QCoro::Task<Deployment> deployment(qint64 serverID, qint64 siteID, QString deploymentID) override;
     QCoro::Task<QString> deployLog(qint64 serverID, qint64 siteID, QString deploymentID) override;
 
-    /// The URL for a path below the API root (already percent-encoded) with the query items in order.
-    QUrl makeURL(const QString &encodedPath, const QList<std::pair<QString, QString>> &query = {}) const;
-    /// The "Retry-After" seconds: a plain decimal number only; anything else gives none.
+    /// The "Retry-After" seconds: a plain decimal number only ("30", "1.5"). An HTTP date, any other form, and a
+    /// value that is not finite or lies outside the signed 64-bit range of seconds give none (no delay).
     static std::optional<double> parseRetryAfter(const QByteArray &value);
 
 private:
@@ -53,6 +52,7 @@ private:
     };
     using Query = QList<std::pair<QString, QString>>;
 
+    // The base with an already percent-encoded relative path appended and the query items set in order.
     static QUrl makeURL(const QUrl &baseURL, const QString &encodedPath, const Query &query);
     static QCoro::Task<QByteArray> send(Endpoint endpoint, QByteArray method, QString encodedPath, Query query,
                                         std::stop_token stop);

@@ -297,6 +297,29 @@ private Q_SLOTS:
         QCOMPARE(run.value().status, DeploymentStatus::failed);
     }
 
+    void deploymentIDsThatCannotBeOneSegmentAreNotSent_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("dot") << u"."_qs;
+        QTest::newRow("dot dot") << u".."_qs; // would climb to servers/1/sites/2/log
+    }
+
+    void deploymentIDsThatCannotBeOneSegmentAreNotSent()
+    {
+        QFETCH(QString, id);
+        FakePloiServer server;
+        server.setFallback(FakePloiServer::json(200, QByteArray(R"({"data":{"id":"1","content":"x"}})")));
+        PloiClient client(token, server.baseURL(), &m_network);
+        Run<Deployment> deployment(client.deployment(1, 2, id));
+        Run<QString> log(client.deployLog(1, 2, id));
+        QVERIFY(deployment.wait());
+        QVERIFY(log.wait());
+        QCOMPARE(outcome(deployment), describe(PloiAPIError::makeInvalidResponse()));
+        QCOMPARE(outcome(log), describe(PloiAPIError::makeInvalidResponse()));
+        QCOMPARE(server.requestCount(), 0);
+    }
+
     void aStopRequestAbortsTheRequestInFlight()
     {
         FakePloiServer server;
