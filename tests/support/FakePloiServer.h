@@ -79,8 +79,9 @@ struct FakeResponse
  * An answer is chosen by exact method and path (the path as sent, without the query): first the route's
  * queue of one-shot answers (FIFO), then its standing answer or handler, then the fallback (404 with
  * {"message":"Not found."} until setFallback changes it). Latency is delivered by timers, never by sleeping,
- * and answers on one connection go out in the order the requests came. Unparsable requests (a TLS handshake
- * sent to this plain server, say) get a 400 and the connection is closed.
+ * counting from the request's arrival; answers on one connection go out in the order the requests came.
+ * Faults: closeMidBody(), neverAnswer(), FakeResponse::Fault::closeWithoutAnswer, malformedJson(), notJson().
+ * Unparsable requests (a TLS handshake sent to this plain server, say) get a 400 and the connection closes.
  */
 class FakePloiServer : public QObject
 {
@@ -138,6 +139,7 @@ public:
     int openConnections() const { return int(m_connections.size()); }
 
 Q_SIGNALS:
+    /// Emitted for each complete request before its answer is chosen, so a slot may still change the routes.
     void requestReceived(const vantry::FakeRequest &request);
 
 private:
