@@ -66,16 +66,13 @@ int main(int argc, char **argv)
 
     QJsonArray servers;
     for (int id = 1; id <= serverCount; ++id) {
-        servers.append(QJsonObject{{u"id"_qs, id},
-                                   {u"name"_qs, QStringLiteral("web-%1").arg(id)},
-                                   {u"ip_address"_qs, u"10.0.0.1"_qs},
-                                   {u"status"_qs, u"active"_qs}});
+        servers.append(QJsonObject { { u"id"_qs, id }, { u"name"_qs, QStringLiteral("web-%1").arg(id) },
+            { u"ip_address"_qs, u"10.0.0.1"_qs }, { u"status"_qs, u"active"_qs } });
         QJsonArray sites;
         for (int s = 1; s <= sitesPerServer; ++s) {
-            sites.append(QJsonObject{{u"id"_qs, id * 10 + s},
-                                     {u"server_id"_qs, id},
-                                     {u"domain"_qs, QStringLiteral("site%1.example.com").arg(id * 10 + s)},
-                                     {u"status"_qs, u"active"_qs}});
+            sites.append(QJsonObject { { u"id"_qs, id * 10 + s }, { u"server_id"_qs, id },
+                { u"domain"_qs, QStringLiteral("site%1.example.com").arg(id * 10 + s) },
+                { u"status"_qs, u"active"_qs } });
         }
         server.on("GET", QStringLiteral("/api/servers/%1/sites").arg(id).toLatin1(), FakePloiServer::paged(sites));
     }
@@ -84,7 +81,7 @@ int main(int argc, char **argv)
 
     PloiClient client(u"bench-token"_qs, server.baseURL(), &network);
     QEventLoop loop;
-    Result result{.loop = &loop};
+    Result result { .loop = &loop };
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     QElapsedTimer clock;
     clock.start();
@@ -96,8 +93,8 @@ int main(int argc, char **argv)
     if (!result.done || !result.failure.isEmpty() || result.servers != serverCount
         || result.sites != qsizetype(sitesOf) * sitesPerServer) {
         std::fprintf(stderr, "bench_paging: run failed: %s (servers %lld, sites %lld)\n",
-                     qPrintable(result.done ? result.failure : u"timed out"_qs), qlonglong(result.servers),
-                     qlonglong(result.sites));
+            qPrintable(result.done ? result.failure : u"timed out"_qs), qlonglong(result.servers),
+            qlonglong(result.sites));
         return 1;
     }
 
@@ -106,7 +103,7 @@ int main(int argc, char **argv)
     const qint64 bound = qint64(pages + rounds) * latencyMs;
     const int requestBound = pages + sitesOf;
     std::printf("BENCH paging_wall %lld ms bound=%lld ratio=%.2f\n", qlonglong(wall), qlonglong(bound),
-                double(wall) / double(bound));
+        double(wall) / double(bound));
     std::printf("BENCH paging_requests %d count bound=%d\n", server.requestCount(), requestBound);
     std::printf("BENCH paging_connections %d count\n", server.connectionsAccepted());
     return 0;

@@ -89,9 +89,9 @@ PloiAPIError errorForStatus(int status, const QByteArray &body, const QByteArray
 
 } // namespace
 
-PloiClient::PloiClient(QString token, QUrl baseURL, QNetworkAccessManager *network,
-                       std::chrono::milliseconds transferTimeout)
-    : m_endpoint{std::move(token), std::move(baseURL), network, transferTimeout}
+PloiClient::PloiClient(
+    QString token, QUrl baseURL, QNetworkAccessManager *network, std::chrono::milliseconds transferTimeout)
+    : m_endpoint { std::move(token), std::move(baseURL), network, transferTimeout }
 {
 }
 
@@ -134,8 +134,8 @@ QUrl PloiClient::makeURL(const QUrl &baseURL, const QString &encodedPath, const 
     return url;
 }
 
-QCoro::Task<QByteArray> PloiClient::send(Endpoint endpoint, QByteArray method, QString encodedPath, Query query,
-                                         std::stop_token stop)
+QCoro::Task<QByteArray> PloiClient::send(
+    Endpoint endpoint, QByteArray method, QString encodedPath, Query query, std::stop_token stop)
 {
     if (stop.stop_requested())
         throw PloiAPIError::makeTransport(cancelledMessage());
@@ -152,9 +152,8 @@ QCoro::Task<QByteArray> PloiClient::send(Endpoint endpoint, QByteArray method, Q
     {
         // Queued, so the caller's request_stop never runs this coroutine to its end re-entrantly.
         QNetworkReply *raw = reply.get();
-        std::stop_callback abortOnStop(stop, [raw] {
-            QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection);
-        });
+        std::stop_callback abortOnStop(
+            stop, [raw] { QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection); });
         co_await raw;
     }
 
@@ -168,8 +167,8 @@ QCoro::Task<QByteArray> PloiClient::send(Endpoint endpoint, QByteArray method, Q
             throw PloiAPIError::makeInvalidResponse();
         // Qt reports its own transfer time-out and an abort alike; the stop request tells them apart.
         if (error == QNetworkReply::OperationCanceledError)
-            throw PloiAPIError::makeTransport(stop.stop_requested() ? cancelledMessage()
-                                                                    : QStringLiteral("The request timed out."));
+            throw PloiAPIError::makeTransport(
+                stop.stop_requested() ? cancelledMessage() : QStringLiteral("The request timed out."));
         throw PloiAPIError::makeTransport(reply->errorString());
     }
 
@@ -185,7 +184,8 @@ QCoro::Task<QList<T>> PloiClient::fetchAll(Endpoint endpoint, QString encodedPat
 {
     QList<T> all;
     for (qint64 page = 1;; ++page) {
-        const Query query{{QStringLiteral("per_page"), decimal(pageSize)}, {QStringLiteral("page"), decimal(page)}};
+        const Query query { { QStringLiteral("per_page"), decimal(pageSize) },
+            { QStringLiteral("page"), decimal(page) } };
         const QByteArray body = co_await send(endpoint, "GET", encodedPath, query, stop);
         const auto decoded = Page<T>::decode(body);
         if (!decoded)
@@ -210,16 +210,16 @@ QCoro::Task<QList<Server>> PloiClient::servers(std::stop_token stop)
 
 QCoro::Task<QList<Site>> PloiClient::sites(qint64 serverID, std::stop_token stop)
 {
-    return fetchAll<Site>(m_endpoint, QStringLiteral("servers/") + decimal(serverID) + QStringLiteral("/sites"),
-                          std::move(stop));
+    return fetchAll<Site>(
+        m_endpoint, QStringLiteral("servers/") + decimal(serverID) + QStringLiteral("/sites"), std::move(stop));
 }
 
 QCoro::Task<DeployStart> PloiClient::deploy(qint64 serverID, qint64 siteID)
 {
-    const QByteArray body = co_await send(m_endpoint, "POST", sitePath(serverID, siteID) + QStringLiteral("/deploy"),
-                                          {}, {});
+    const QByteArray body
+        = co_await send(m_endpoint, "POST", sitePath(serverID, siteID) + QStringLiteral("/deploy"), {}, {});
     const auto decoded = DeployResponse::decode(body);
-    co_return DeployStart{
+    co_return DeployStart {
         .message = decoded && decoded->message ? *decoded->message : QStringLiteral("Deployment queued."),
         .deploymentID = decoded ? decoded->deploymentID : std::nullopt,
     };
@@ -227,9 +227,8 @@ QCoro::Task<DeployStart> PloiClient::deploy(qint64 serverID, qint64 siteID)
 
 QCoro::Task<QString> PloiClient::rebootServer(qint64 serverID)
 {
-    const QByteArray body = co_await send(m_endpoint, "POST",
-                                          QStringLiteral("servers/") + decimal(serverID) + QStringLiteral("/restart"),
-                                          {}, {});
+    const QByteArray body = co_await send(
+        m_endpoint, "POST", QStringLiteral("servers/") + decimal(serverID) + QStringLiteral("/restart"), {}, {});
     const auto decoded = MessageResponse::decode(body);
     co_return decoded && decoded->message ? *decoded->message : QStringLiteral("Server is rebooting.");
 }
@@ -241,9 +240,9 @@ QCoro::Task<void> PloiClient::restartService(ServerService service, qint64 serve
 
 QCoro::Task<QList<Deployment>> PloiClient::deployments(qint64 serverID, qint64 siteID, qint64 limit)
 {
-    const Query query{{QStringLiteral("per_page"), decimal(limit)}};
-    const QByteArray body = co_await send(m_endpoint, "GET", sitePath(serverID, siteID) + QStringLiteral("/deployments"),
-                                          query, {});
+    const Query query { { QStringLiteral("per_page"), decimal(limit) } };
+    const QByteArray body
+        = co_await send(m_endpoint, "GET", sitePath(serverID, siteID) + QStringLiteral("/deployments"), query, {});
     const auto page = Page<Deployment>::decode(body);
     if (!page)
         throw PloiAPIError::makeInvalidResponse();
@@ -252,8 +251,8 @@ QCoro::Task<QList<Deployment>> PloiClient::deployments(qint64 serverID, qint64 s
 
 QCoro::Task<Deployment> PloiClient::deployment(qint64 serverID, qint64 siteID, QString deploymentID)
 {
-    const QByteArray body = co_await send(
-        m_endpoint, "GET", sitePath(serverID, siteID) + QStringLiteral("/deployments/") + deploymentSegment(deploymentID), {}, {});
+    const QByteArray body = co_await send(m_endpoint, "GET",
+        sitePath(serverID, siteID) + QStringLiteral("/deployments/") + deploymentSegment(deploymentID), {}, {});
     auto single = Single<Deployment>::decode(body);
     if (!single)
         throw PloiAPIError::makeInvalidResponse();
@@ -263,9 +262,9 @@ QCoro::Task<Deployment> PloiClient::deployment(qint64 serverID, qint64 siteID, Q
 QCoro::Task<QString> PloiClient::deployLog(qint64 serverID, qint64 siteID, QString deploymentID)
 {
     const QByteArray body = co_await send(m_endpoint, "GET",
-                                          sitePath(serverID, siteID) + QStringLiteral("/deployments/")
-                                              + deploymentSegment(deploymentID) + QStringLiteral("/log"),
-                                          {}, {});
+        sitePath(serverID, siteID) + QStringLiteral("/deployments/") + deploymentSegment(deploymentID)
+            + QStringLiteral("/log"),
+        {}, {});
     const auto single = Single<LogResponse>::decode(body);
     if (!single)
         throw PloiAPIError::makeInvalidResponse();

@@ -19,11 +19,11 @@ namespace vantry {
 class PloiClient : public PloiService
 {
 public:
-    static constexpr std::chrono::milliseconds defaultTransferTimeout{30000};
+    static constexpr std::chrono::milliseconds defaultTransferTimeout { 30000 };
 
     /// `network` is shared and not owned; it must outlive every request of this client.
     PloiClient(QString token, QUrl baseURL, QNetworkAccessManager *network,
-               std::chrono::milliseconds transferTimeout = defaultTransferTimeout);
+        std::chrono::milliseconds transferTimeout = defaultTransferTimeout);
 
     /// https://ploi.io/api/
     static const QUrl &defaultBaseURL();
@@ -48,14 +48,14 @@ private:
         QString token;
         QUrl baseURL;
         QNetworkAccessManager *network = nullptr;
-        std::chrono::milliseconds transferTimeout{};
+        std::chrono::milliseconds transferTimeout {};
     };
     using Query = QList<std::pair<QString, QString>>;
 
     // The base with an already percent-encoded relative path appended and the query items set in order.
     static QUrl makeURL(const QUrl &baseURL, const QString &encodedPath, const Query &query);
-    static QCoro::Task<QByteArray> send(Endpoint endpoint, QByteArray method, QString encodedPath, Query query,
-                                        std::stop_token stop);
+    static QCoro::Task<QByteArray> send(
+        Endpoint endpoint, QByteArray method, QString encodedPath, Query query, std::stop_token stop);
     template<typename T>
     static QCoro::Task<QList<T>> fetchAll(Endpoint endpoint, QString encodedPath, std::stop_token stop);
 

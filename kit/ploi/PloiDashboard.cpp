@@ -36,7 +36,7 @@ QUrl PloiDashboard::server(qint64 serverID)
 QUrl PloiDashboard::site(qint64 serverID, qint64 siteID)
 {
     return onPloi(QStringLiteral("/panel/servers/") + QString::number(serverID) + QStringLiteral("/sites/")
-                  + QString::number(siteID));
+        + QString::number(siteID));
 }
 
 } // namespace vantry

@@ -52,7 +52,7 @@ QList<std::pair<QString, QString>> parseQuery(const QByteArray &query)
         const qsizetype eq = part.indexOf('=');
         const QByteArray name = eq < 0 ? part : part.left(eq);
         const QByteArray value = eq < 0 ? QByteArray() : part.mid(eq + 1);
-        items.append({QUrl::fromPercentEncoding(name), QUrl::fromPercentEncoding(value)});
+        items.append({ QUrl::fromPercentEncoding(name), QUrl::fromPercentEncoding(value) });
     }
     return items;
 }
@@ -88,7 +88,7 @@ QStringList FakeRequest::queryNames() const
 FakeResponse FakeResponse::withHeader(const QByteArray &name, const QByteArray &value) const
 {
     FakeResponse copy = *this;
-    copy.headers.append({name, value});
+    copy.headers.append({ name, value });
     return copy;
 }
 
@@ -183,7 +183,7 @@ void FakePloiServer::setLatency(int ms)
 
 FakeResponse FakePloiServer::json(int status, const QByteArray &body)
 {
-    return FakeResponse{.status = status, .headers = {{"Content-Type", "application/json"}}, .body = body};
+    return FakeResponse { .status = status, .headers = { { "Content-Type", "application/json" } }, .body = body };
 }
 
 FakeResponse FakePloiServer::json(int status, const QJsonObject &body)
@@ -193,12 +193,12 @@ FakeResponse FakePloiServer::json(int status, const QJsonObject &body)
 
 FakeResponse FakePloiServer::text(int status, const QByteArray &body, const QByteArray &contentType)
 {
-    return FakeResponse{.status = status, .headers = {{"Content-Type", contentType}}, .body = body};
+    return FakeResponse { .status = status, .headers = { { "Content-Type", contentType } }, .body = body };
 }
 
 FakeResponse FakePloiServer::empty(int status)
 {
-    return FakeResponse{.status = status};
+    return FakeResponse { .status = status };
 }
 
 FakeResponse FakePloiServer::page(const QJsonArray &data, qint64 currentPage, qint64 lastPage)
@@ -207,16 +207,20 @@ FakeResponse FakePloiServer::page(const QJsonArray &data, qint64 currentPage, qi
         ? QJsonValue(QStringLiteral("https://ploi.io/api/next?page=%1").arg(currentPage + 1))
         : QJsonValue(QJsonValue::Null);
     return json(200,
-                QJsonObject{{QStringLiteral("data"), data},
-                            {QStringLiteral("links"), QJsonObject{{QStringLiteral("next"), next}}},
-                            {QStringLiteral("meta"), QJsonObject{{QStringLiteral("current_page"), currentPage}, {QStringLiteral("last_page"), lastPage}}}});
+        QJsonObject { { QStringLiteral("data"), data },
+            { QStringLiteral("links"), QJsonObject { { QStringLiteral("next"), next } } },
+            { QStringLiteral("meta"),
+                QJsonObject {
+                    { QStringLiteral("current_page"), currentPage }, { QStringLiteral("last_page"), lastPage } } } });
 }
 
 FakePloiServer::Handler FakePloiServer::paged(QJsonArray items)
 {
     return [items = std::move(items)](const FakeRequest &request) {
-        const qint64 perPage = qMax(1ll, request.queryValue(QStringLiteral("per_page")).value_or(QStringLiteral("50")).toLongLong());
-        const qint64 number = qMax(1ll, request.queryValue(QStringLiteral("page")).value_or(QStringLiteral("1")).toLongLong());
+        const qint64 perPage
+            = qMax(1ll, request.queryValue(QStringLiteral("per_page")).value_or(QStringLiteral("50")).toLongLong());
+        const qint64 number
+            = qMax(1ll, request.queryValue(QStringLiteral("page")).value_or(QStringLiteral("1")).toLongLong());
         const qint64 lastPage = qMax(1ll, (qint64(items.size()) + perPage - 1) / perPage);
         QJsonArray slice;
         for (qint64 i = (number - 1) * perPage; i < qMin(qint64(items.size()), number * perPage); ++i)
@@ -242,7 +246,8 @@ FakeResponse FakePloiServer::notJson(int status)
 
 FakeResponse FakePloiServer::closeMidBody()
 {
-    return json(200, QByteArray(R"({"data": [{"id": 1, "name": "cut-off"}]})")).withFault(FakeResponse::Fault::closeMidBody);
+    return json(200, QByteArray(R"({"data": [{"id": 1, "name": "cut-off"}]})"))
+        .withFault(FakeResponse::Fault::closeMidBody);
 }
 
 FakeResponse FakePloiServer::neverAnswer()
@@ -270,7 +275,7 @@ void FakePloiServer::accept()
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
         socket->setParent(this);
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        m_connections.insert(socket, Connection{.socket = socket, .id = ++m_connectionsAccepted});
+        m_connections.insert(socket, Connection { .socket = socket, .id = ++m_connectionsAccepted });
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { process(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             m_connections.remove(socket);
@@ -320,7 +325,7 @@ void FakePloiServer::process(QTcpSocket *socket)
         const qsizetype colon = lines.at(i).indexOf(':');
         if (colon <= 0)
             return reject();
-        request.headers.append({lines.at(i).left(colon).trimmed(), lines.at(i).mid(colon + 1).trimmed()});
+        request.headers.append({ lines.at(i).left(colon).trimmed(), lines.at(i).mid(colon + 1).trimmed() });
     }
     if (request.header("Transfer-Encoding"))
         return reject();
@@ -334,7 +339,8 @@ void FakePloiServer::process(QTcpSocket *socket)
     connection.buffer.remove(0, headEnd + 4 + length);
     connection.busy = true;
 
-    const bool closeAfter = request.header("Connection").value_or(QByteArray()).compare("close", Qt::CaseInsensitive) == 0
+    const bool closeAfter
+        = request.header("Connection").value_or(QByteArray()).compare("close", Qt::CaseInsensitive) == 0
         || requestLine.at(2) == "HTTP/1.0";
     QElapsedTimer sinceArrival;
     sinceArrival.start();
@@ -347,9 +353,8 @@ void FakePloiServer::process(QTcpSocket *socket)
     const int delay = m_latencyMs + answer.latencyMs - int(sinceArrival.elapsed());
     if (delay <= 0)
         return deliver(socket, answer, closeAfter);
-    QTimer::singleShot(delay, Qt::PreciseTimer, socket, [this, socket, answer, closeAfter] {
-        deliver(socket, answer, closeAfter);
-    });
+    QTimer::singleShot(
+        delay, Qt::PreciseTimer, socket, [this, socket, answer, closeAfter] { deliver(socket, answer, closeAfter); });
 }
 
 FakeResponse FakePloiServer::answerFor(const FakeRequest &request)

@@ -17,8 +17,8 @@ namespace vantry {
 
 inline QByteArray describe(const PloiAPIError &error)
 {
-    static const char *const names[] = {"unauthorized", "forbidden",   "rejected",  "rateLimited",
-                                        "maintenance",  "server",      "transport", "invalidResponse"};
+    static const char *const names[] = { "unauthorized", "forbidden", "rejected", "rateLimited", "maintenance",
+        "server", "transport", "invalidResponse" };
     QByteArray text = names[error.kind()];
     if (error.text())
         text += " text=\"" + error.text()->toUtf8() + '"';
@@ -35,11 +35,14 @@ inline char *toString(const PloiAPIError &error)
 }
 
 /// Runs a task to its end, or until a bounded wait gives up: never an unbounded nested loop.
-template<typename T>
-class Run
+template<typename T> class Run
 {
 public:
-    explicit Run(QCoro::Task<T> task) : m_state(std::make_shared<State>()) { capture(std::move(task), m_state); }
+    explicit Run(QCoro::Task<T> task)
+        : m_state(std::make_shared<State>())
+    {
+        capture(std::move(task), m_state);
+    }
 
     /// Spins an event loop until the task ends, at most timeoutMs.
     [[nodiscard]] bool wait(int timeoutMs = 10000) const
@@ -56,13 +59,13 @@ public:
     bool done() const { return m_state->done; }
     const std::optional<PloiAPIError> &error() const { return m_state->error; }
     template<typename U = T>
-        requires(!std::is_void_v<U>)
-    const U &value() const { return *m_state->value; }
+    requires(!std::is_void_v<U>) const U &value() const { return *m_state->value; }
     bool succeeded() const { return m_state->done && !m_state->error && !m_state->otherFailure; }
 
 private:
     struct Empty
-    {};
+    {
+    };
     struct State
     {
         bool done = false;
@@ -95,8 +98,7 @@ private:
 };
 
 /// "ok", the error's case and payload, or why there is neither: for QCOMPARE with describe(expected).
-template<typename T>
-QByteArray outcome(const Run<T> &run)
+template<typename T> QByteArray outcome(const Run<T> &run)
 {
     if (!run.done())
         return "still running";

@@ -24,12 +24,11 @@ Answer fetch(QNetworkAccessManager &manager, const QUrl &url, const QByteArray &
 {
     QNetworkRequest request(url);
     request.setRawHeader("X-Probe", "1");
-    std::unique_ptr<QNetworkReply> reply(method == "POST" ? manager.post(request, QByteArray())
-                                                          : manager.get(request));
+    std::unique_ptr<QNetworkReply> reply(method == "POST" ? manager.post(request, QByteArray()) : manager.get(request));
     QSignalSpy finished(reply.get(), &QNetworkReply::finished);
     if (!finished.wait(5000))
         return {};
-    return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(), reply->error()};
+    return { reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(), reply->error() };
 }
 
 } // namespace
@@ -71,7 +70,7 @@ private Q_SLOTS:
         const FakeRequest request = server.requests().value(0);
         QCOMPARE(request.method, QByteArray("GET"));
         QCOMPARE(request.path, QByteArray("/api/servers/a%2Fb"));
-        QCOMPARE(request.queryNames(), (QStringList{u"z"_qs, u"a"_qs, u"z"_qs}));
+        QCOMPARE(request.queryNames(), (QStringList { u"z"_qs, u"a"_qs, u"z"_qs }));
         QCOMPARE(request.queryValue(u"a"_qs), u" x"_qs);
         QCOMPARE(request.header("x-probe"), QByteArray("1"));
         QCOMPARE(request.header("Authorization"), std::nullopt);
@@ -83,13 +82,13 @@ private Q_SLOTS:
         QNetworkAccessManager manager;
         QJsonArray items;
         for (int i = 1; i <= 5; ++i)
-            items.append(QJsonObject{{u"id"_qs, i}});
+            items.append(QJsonObject { { u"id"_qs, i } });
         server.on("GET", "/api/list", FakePloiServer::paged(items));
         QUrl url = server.url("/api/list");
         url.setQuery(QStringLiteral("per_page=2&page=3"));
 
         const QJsonObject page = QJsonDocument::fromJson(fetch(manager, url).body).object();
-        QCOMPARE(page.value(u"data"_qs).toArray(), (QJsonArray{QJsonObject{{u"id"_qs, 5}}}));
+        QCOMPARE(page.value(u"data"_qs).toArray(), (QJsonArray { QJsonObject { { u"id"_qs, 5 } } }));
         QCOMPARE(page.value(u"meta"_qs).toObject().value(u"last_page"_qs).toInt(), 3);
         QVERIFY(page.value(u"links"_qs).toObject().value(u"next"_qs).isNull());
     }

@@ -50,18 +50,18 @@ private Q_SLOTS:
         using F = FakePloiServer;
         const auto forbidden = [](std::optional<QString> m) { return describe(PloiAPIError::makeForbidden(m)); };
         const auto limited = [](std::optional<double> s) { return describe(PloiAPIError::makeRateLimited(s)); };
-        QTest::newRow("401 whatever it says") << F::json(401, R"({"error":"bad token"})")
-                                              << describe(PloiAPIError::makeUnauthorized());
+        QTest::newRow("401 whatever it says")
+            << F::json(401, R"({"error":"bad token"})") << describe(PloiAPIError::makeUnauthorized());
         QTest::newRow("403 error") << F::json(403, R"({"error":"Missing scope: Manage servers"})")
                                    << forbidden(u"Missing scope: Manage servers"_qs);
         QTest::newRow("403 message") << F::json(403, R"({"message":"m"})") << forbidden(u"m"_qs);
-        QTest::newRow("403 error wins over message") << F::json(403, R"({"message":"m","error":"e"})")
-                                                     << forbidden(u"e"_qs);
+        QTest::newRow("403 error wins over message")
+            << F::json(403, R"({"message":"m","error":"e"})") << forbidden(u"e"_qs);
         QTest::newRow("403 empty message kept") << F::json(403, R"({"message":""})") << forbidden(u""_qs);
         QTest::newRow("403 neither") << F::json(403, "{}") << forbidden(std::nullopt);
         QTest::newRow("403 empty body") << F::empty(403) << forbidden(std::nullopt);
-        QTest::newRow("403 message of the wrong type") << F::json(403, R"({"message":"m","error":7})")
-                                                       << forbidden(std::nullopt);
+        QTest::newRow("403 message of the wrong type")
+            << F::json(403, R"({"message":"m","error":7})") << forbidden(std::nullopt);
         QTest::newRow("403 HTML") << F::notJson(403) << forbidden(std::nullopt);
         QTest::newRow("422 message") << F::json(422, R"({"message":"The given data was invalid."})")
                                      << describe(PloiAPIError::makeRejected(u"The given data was invalid."_qs));
@@ -80,10 +80,10 @@ private Q_SLOTS:
         QTest::newRow("400") << F::json(400, R"({"message":"x"})") << describe(PloiAPIError::makeServer(400));
         QTest::newRow("2xx not JSON") << F::notJson(200) << describe(PloiAPIError::makeInvalidResponse());
         QTest::newRow("2xx malformed JSON") << F::malformedJson(200) << describe(PloiAPIError::makeInvalidResponse());
-        QTest::newRow("2xx page without data") << F::json(200, R"({"meta":{"last_page":1}})")
-                                               << describe(PloiAPIError::makeInvalidResponse());
-        QTest::newRow("2xx data not a list") << F::json(200, R"({"data":{"id":1}})")
-                                             << describe(PloiAPIError::makeInvalidResponse());
+        QTest::newRow("2xx page without data")
+            << F::json(200, R"({"meta":{"last_page":1}})") << describe(PloiAPIError::makeInvalidResponse());
+        QTest::newRow("2xx data not a list")
+            << F::json(200, R"({"data":{"id":1}})") << describe(PloiAPIError::makeInvalidResponse());
     }
 
     void statusesMapToErrors()
@@ -183,7 +183,7 @@ private Q_SLOTS:
     {
         FakePloiServer server;
         FakePloiServer elsewhere;
-        const QByteArray page = FakePloiServer::page({QJsonObject{{u"id"_qs, 1}, {u"name"_qs, u"a"_qs}}}).body;
+        const QByteArray page = FakePloiServer::page({ QJsonObject { { u"id"_qs, 1 }, { u"name"_qs, u"a"_qs } } }).body;
         server.on("GET", "/api/servers", FakePloiServer::redirect(302, server.url("/api/v2/servers")));
         server.on("GET", "/api/v2/servers", FakePloiServer::json(200, page));
         server.on("GET", "/api/servers/1/sites", FakePloiServer::redirect(302, elsewhere.url("/api/servers/1/sites")));
@@ -193,7 +193,8 @@ private Q_SLOTS:
         Run<QList<Server>> sameOrigin(client.servers());
         QVERIFY(sameOrigin.wait());
         QCOMPARE(outcome(sameOrigin), QByteArray("ok"));
-        QCOMPARE(server.requests("GET", "/api/v2/servers").value(0).header("Authorization"), "Bearer " + token.toUtf8());
+        QCOMPARE(
+            server.requests("GET", "/api/v2/servers").value(0).header("Authorization"), "Bearer " + token.toUtf8());
 
         Run<QList<Site>> otherPort(client.sites(1));
         QVERIFY(otherPort.wait());
@@ -220,9 +221,9 @@ private Q_SLOTS:
 
         QCOMPARE(g_apiLog.size(), 1);
         QVERIFY2(g_apiLog.first().contains(u"GET"_qs) && g_apiLog.first().contains(u"servers"_qs)
-                     && g_apiLog.first().contains(u"422"_qs),
-                 qPrintable(g_apiLog.first()));
-        for (const QString &forbidden : {token, u"secret-body-text"_qs, u"secret-error-text"_qs})
+                && g_apiLog.first().contains(u"422"_qs),
+            qPrintable(g_apiLog.first()));
+        for (const QString &forbidden : { token, u"secret-body-text"_qs, u"secret-error-text"_qs })
             QVERIFY(!g_apiLog.first().contains(forbidden));
     }
 };

@@ -1,5 +1,5 @@
-#include "ClientTestSupport.h"
 #include "kit/ploi/PloiClient.h"
+#include "ClientTestSupport.h"
 #include "support/FakePloiServer.h"
 
 #include <QJsonArray>
@@ -21,7 +21,7 @@ const QString token = QStringLiteral("tok-3f9a");
 
 QJsonObject serverJSON(qint64 id)
 {
-    return QJsonObject{{u"id"_qs, id}, {u"name"_qs, QStringLiteral("web-%1").arg(id)}};
+    return QJsonObject { { u"id"_qs, id }, { u"name"_qs, QStringLiteral("web-%1").arg(id) } };
 }
 
 QJsonArray servers(qint64 first, qint64 count)
@@ -53,34 +53,37 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("path");
         QTest::addColumn<Query>("query");
 
-        const Query firstPage{{u"per_page"_qs, u"50"_qs}, {u"page"_qs, u"1"_qs}};
+        const Query firstPage { { u"per_page"_qs, u"50"_qs }, { u"page"_qs, u"1"_qs } };
         QTest::newRow("servers") << Operation([](PloiClient &c) -> QCoro::Task<void> { co_await c.servers(); })
                                  << QByteArray("GET") << QByteArray("/api/servers") << firstPage;
         QTest::newRow("sites, negative id")
             << Operation([](PloiClient &c) -> QCoro::Task<void> { co_await c.sites(-5); }) << QByteArray("GET")
             << QByteArray("/api/servers/-5/sites") << firstPage;
         QTest::newRow("deploy") << Operation([](PloiClient &c) -> QCoro::Task<void> { co_await c.deploy(12, 345); })
-                                << QByteArray("POST") << QByteArray("/api/servers/12/sites/345/deploy") << Query{};
+                                << QByteArray("POST") << QByteArray("/api/servers/12/sites/345/deploy") << Query {};
         QTest::newRow("reboot") << Operation([](PloiClient &c) -> QCoro::Task<void> { co_await c.rebootServer(12); })
-                                << QByteArray("POST") << QByteArray("/api/servers/12/restart") << Query{};
-        QTest::newRow("restart nginx")
-            << Operation([](PloiClient &c) { return c.restartService(ServerService::nginx, 12); }) << QByteArray("POST")
-            << QByteArray("/api/servers/12/services/nginx/restart") << Query{};
-        for (auto service : {ServerService::mysql, ServerService::mariadb, ServerService::postgresql}) {
+                                << QByteArray("POST") << QByteArray("/api/servers/12/restart") << Query {};
+        QTest::newRow("restart nginx") << Operation([](PloiClient &c) {
+            return c.restartService(ServerService::nginx, 12);
+        }) << QByteArray("POST") << QByteArray("/api/servers/12/services/nginx/restart")
+                                       << Query {};
+        for (auto service : { ServerService::mysql, ServerService::mariadb, ServerService::postgresql }) {
             QTest::addRow("restart %s", qPrintable(ServerService(service).rawValue()))
                 << Operation([service](PloiClient &c) { return c.restartService(service, 12); }) << QByteArray("POST")
-                << QByteArray("/api/servers/12/services/database/reload") << Query{};
+                << QByteArray("/api/servers/12/services/database/reload") << Query {};
         }
-        QTest::newRow("deployments")
-            << Operation([](PloiClient &c) -> QCoro::Task<void> { co_await c.deployments(12, 345, 10); })
-            << QByteArray("GET") << QByteArray("/api/servers/12/sites/345/deployments")
-            << Query{{u"per_page"_qs, u"10"_qs}};
+        QTest::newRow("deployments") << Operation([](PloiClient &c) -> QCoro::Task<void> {
+            co_await c.deployments(12, 345, 10);
+        }) << QByteArray("GET") << QByteArray("/api/servers/12/sites/345/deployments")
+                                     << Query { { u"per_page"_qs, u"10"_qs } };
         QTest::newRow("deployment, id escaped as one segment")
             << Operation([](PloiClient &c) -> QCoro::Task<void> { co_await c.deployment(12, 345, u"a/b?c#d e%"_qs); })
-            << QByteArray("GET") << QByteArray("/api/servers/12/sites/345/deployments/a%2Fb%3Fc%23d%20e%25") << Query{};
+            << QByteArray("GET") << QByteArray("/api/servers/12/sites/345/deployments/a%2Fb%3Fc%23d%20e%25")
+            << Query {};
         QTest::newRow("log") << Operation([](PloiClient &c) -> QCoro::Task<void> {
             co_await c.deployLog(12, 345, u"77"_qs);
-        }) << QByteArray("GET") << QByteArray("/api/servers/12/sites/345/deployments/77/log") << Query{};
+        }) << QByteArray("GET")
+                             << QByteArray("/api/servers/12/sites/345/deployments/77/log") << Query {};
     }
 
     void everyOperationSendsItsRequest()
@@ -114,33 +117,33 @@ private Q_SLOTS:
         QTest::addColumn<int>("servers");
 
         const auto page = [](const QJsonArray &data, const QJsonValue &links, const QJsonValue &meta) {
-            QJsonObject object{{u"data"_qs, data}};
+            QJsonObject object { { u"data"_qs, data } };
             if (!links.isUndefined())
                 object.insert(u"links"_qs, links);
             if (!meta.isUndefined())
                 object.insert(u"meta"_qs, meta);
             return compact(object);
         };
-        const QJsonObject noNext{{u"next"_qs, QJsonValue::Null}};
-        const QJsonObject next{{u"next"_qs, u"https://ploi.io/api/servers?page=2"_qs}};
-        const auto last = [](qint64 n) { return QJsonObject{{u"last_page"_qs, n}}; };
+        const QJsonObject noNext { { u"next"_qs, QJsonValue::Null } };
+        const QJsonObject next { { u"next"_qs, u"https://ploi.io/api/servers?page=2"_qs } };
+        const auto last = [](qint64 n) { return QJsonObject { { u"last_page"_qs, n } }; };
         const QJsonValue absent(QJsonValue::Undefined);
 
-        QTest::newRow("meta wins over links")
-            << QList{page(servers(1, 50), noNext, last(3)), page(servers(51, 50), noNext, last(3)),
-                     page(servers(101, 5), next, last(3))}
-            << 3 << 105;
-        QTest::newRow("null next ends") << QList{page(servers(1, 50), noNext, absent)} << 1 << 50;
-        QTest::newRow("any next text goes on")
-            << QList{page(servers(1, 50), QJsonObject{{u"next"_qs, u""_qs}}, absent), page(servers(51, 2), absent, absent)}
-            << 2 << 52;
+        QTest::newRow("meta wins over links") << QList { page(servers(1, 50), noNext, last(3)),
+            page(servers(51, 50), noNext, last(3)), page(servers(101, 5), next, last(3)) }
+                                              << 3 << 105;
+        QTest::newRow("null next ends") << QList { page(servers(1, 50), noNext, absent) } << 1 << 50;
+        QTest::newRow("any next text goes on") << QList {
+            page(servers(1, 50), QJsonObject { { u"next"_qs, u""_qs } }, absent), page(servers(51, 2), absent, absent)
+        } << 2 << 52;
         QTest::newRow("meta without last_page, links decide")
-            << QList{page(servers(1, 50), next, QJsonObject{}), page(servers(51, 1), noNext, QJsonObject{})} << 2 << 51;
-        QTest::newRow("capped at 100 pages") << QList{page(servers(1, 1), absent, last(250))} << 100 << 100;
-        QTest::newRow("empty page ends early") << QList{page(QJsonArray{}, next, last(5))} << 1 << 0;
+            << QList { page(servers(1, 50), next, QJsonObject {}), page(servers(51, 1), noNext, QJsonObject {}) } << 2
+            << 51;
+        QTest::newRow("capped at 100 pages") << QList { page(servers(1, 1), absent, last(250)) } << 100 << 100;
+        QTest::newRow("empty page ends early") << QList { page(QJsonArray {}, next, last(5)) } << 1 << 0;
         QTest::newRow("undecodable elements are dropped, none left ends early")
-            << QList{page(QJsonArray{serverJSON(1), QJsonObject{{u"id"_qs, u"x"_qs}}, 7}, absent, last(5)),
-                     page(QJsonArray{QJsonObject{{u"name"_qs, u"no id"_qs}}}, absent, last(5))}
+            << QList { page(QJsonArray { serverJSON(1), QJsonObject { { u"id"_qs, u"x"_qs } }, 7 }, absent, last(5)),
+                   page(QJsonArray { QJsonObject { { u"name"_qs, u"no id"_qs } } }, absent, last(5)) }
             << 2 << 1;
     }
 
@@ -163,7 +166,7 @@ private Q_SLOTS:
         QCOMPARE(run.value().size(), servers);
         QCOMPARE(server.requestCount(), requests);
         for (int i = 0; i < requests; ++i) {
-            const Query expected{{u"per_page"_qs, u"50"_qs}, {u"page"_qs, QString::number(i + 1)}};
+            const Query expected { { u"per_page"_qs, u"50"_qs }, { u"page"_qs, QString::number(i + 1) } };
             QCOMPARE(server.requests().at(i).query, expected);
         }
         for (qsizetype i = 1; i < run.value().size(); ++i)
@@ -189,22 +192,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::addColumn<std::optional<QString>>("deploymentID");
 
-        QTest::newRow("deploy, empty body") << false << QByteArray() << u"Deployment queued."_qs
-                                            << std::optional<QString>();
+        QTest::newRow("deploy, empty body")
+            << false << QByteArray() << u"Deployment queued."_qs << std::optional<QString>();
         QTest::newRow("deploy, both given") << false << QByteArray(R"({"message":"Queued!","deployment_id":"d-9"})")
                                             << u"Queued!"_qs << std::optional<QString>(u"d-9"_qs);
         QTest::newRow("deploy, id only") << false << QByteArray(R"({"message":null,"deployment_id":"d-9"})")
                                          << u"Deployment queued."_qs << std::optional<QString>(u"d-9"_qs);
-        QTest::newRow("deploy, id of the wrong type") << false << QByteArray(R"({"message":"Queued!","deployment_id":9})")
-                                                      << u"Deployment queued."_qs << std::optional<QString>();
-        QTest::newRow("deploy, not JSON") << false << QByteArray("<html>") << u"Deployment queued."_qs
-                                          << std::optional<QString>();
-        QTest::newRow("reboot, message") << true << QByteArray(R"({"message":"Rebooting now."})") << u"Rebooting now."_qs
-                                         << std::optional<QString>();
-        QTest::newRow("reboot, error only") << true << QByteArray(R"({"error":"nope"})") << u"Server is rebooting."_qs
-                                            << std::optional<QString>();
-        QTest::newRow("reboot, empty body") << true << QByteArray() << u"Server is rebooting."_qs
-                                            << std::optional<QString>();
+        QTest::newRow("deploy, id of the wrong type")
+            << false << QByteArray(R"({"message":"Queued!","deployment_id":9})") << u"Deployment queued."_qs
+            << std::optional<QString>();
+        QTest::newRow("deploy, not JSON")
+            << false << QByteArray("<html>") << u"Deployment queued."_qs << std::optional<QString>();
+        QTest::newRow("reboot, message") << true << QByteArray(R"({"message":"Rebooting now."})")
+                                         << u"Rebooting now."_qs << std::optional<QString>();
+        QTest::newRow("reboot, error only")
+            << true << QByteArray(R"({"error":"nope"})") << u"Server is rebooting."_qs << std::optional<QString>();
+        QTest::newRow("reboot, empty body")
+            << true << QByteArray() << u"Server is rebooting."_qs << std::optional<QString>();
     }
 
     void deployAndRebootFallBackToDefaultMessages()
@@ -224,7 +228,7 @@ private Q_SLOTS:
         } else {
             Run<DeployStart> run(client.deploy(1, 2));
             QVERIFY(run.wait());
-            QCOMPARE(run.value(), (DeployStart{message, deploymentID}));
+            QCOMPARE(run.value(), (DeployStart { message, deploymentID }));
         }
     }
 
@@ -243,7 +247,7 @@ private Q_SLOTS:
         FakePloiServer server;
         QJsonArray deployments;
         for (int i = 0; i < 12; ++i)
-            deployments.append(QJsonObject{{u"id"_qs, i}, {u"status"_qs, u"success"_qs}});
+            deployments.append(QJsonObject { { u"id"_qs, i }, { u"status"_qs, u"success"_qs } });
         server.setFallback(FakePloiServer::page(deployments, 1, 3));
         PloiClient client(token, server.baseURL(), &m_network);
         Run<QList<Deployment>> run(client.deployments(1, 2, 10));
@@ -258,13 +262,14 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<QString>>("log"); // none: the answer is unreadable
 
         const auto log = [](const QString &content) {
-            return compact(QJsonObject{{u"data"_qs, QJsonObject{{u"content"_qs, content}}}});
+            return compact(QJsonObject { { u"data"_qs, QJsonObject { { u"content"_qs, content } } } });
         };
         QTest::newRow("colours removed") << log(u"\x1b[1;32mdone\x1b[0m\n"_qs) << std::optional<QString>(u"done\n"_qs);
-        QTest::newRow("title sequence stays") << log(u"\x1b]0;title\aok"_qs)
-                                              << std::optional<QString>(u"\x1b]0;title\aok"_qs);
+        QTest::newRow("title sequence stays")
+            << log(u"\x1b]0;title\aok"_qs) << std::optional<QString>(u"\x1b]0;title\aok"_qs);
         QTest::newRow("no content") << QByteArray(R"({"data":{"content":null}})") << std::optional<QString>(u""_qs);
-        QTest::newRow("content of the wrong type") << QByteArray(R"({"data":{"content":5}})") << std::optional<QString>();
+        QTest::newRow("content of the wrong type")
+            << QByteArray(R"({"data":{"content":5}})") << std::optional<QString>();
         QTest::newRow("no data") << QByteArray(R"({"content":"x"})") << std::optional<QString>();
         QTest::newRow("not JSON") << QByteArray("ok") << std::optional<QString>();
     }

@@ -29,12 +29,13 @@ private Q_SLOTS:
         }) << u"This action is unauthorized. Missing scope: Manage servers"_qs;
         QTest::newRow("forbidden, none") << MakeError([] { return PloiAPIError::makeForbidden(std::nullopt); })
                                          << u"The API token is missing a required scope."_qs;
-        QTest::newRow("forbidden, empty") << MakeError([] { return PloiAPIError::makeForbidden(QString()); }) << QString();
+        QTest::newRow("forbidden, empty")
+            << MakeError([] { return PloiAPIError::makeForbidden(QString()); }) << QString();
         QTest::newRow("rejected, text") << MakeError([] { return PloiAPIError::makeRejected(u"Bad"_qs); }) << u"Bad"_qs;
         QTest::newRow("rejected, none") << MakeError([] { return PloiAPIError::makeRejected(std::nullopt); })
                                         << u"Ploi rejected the request."_qs;
-        QTest::newRow("rate limited, none") << MakeError([] { return PloiAPIError::makeRateLimited(std::nullopt); })
-                                            << u"Ploi rate limit reached."_qs;
+        QTest::newRow("rate limited, none")
+            << MakeError([] { return PloiAPIError::makeRateLimited(std::nullopt); }) << u"Ploi rate limit reached."_qs;
         QTest::newRow("rate limited, 30") << MakeError([] { return PloiAPIError::makeRateLimited(30); })
                                           << u"Ploi rate limit reached. Retrying in 30s."_qs;
         QTest::newRow("rate limited, 30.9 cut") << MakeError([] { return PloiAPIError::makeRateLimited(30.9); })
