@@ -62,6 +62,10 @@ const QHash<QString, Mapping> &table()
         {u"star"_qs, {u"non-starred-symbolic"_qs, SP_DialogResetButton}},
         {u"star.fill"_qs, {u"starred-symbolic"_qs, SP_DialogApplyButton}},
         {u"arrow.counterclockwise"_qs, {u"system-reboot-symbolic"_qs, SP_BrowserReload}},
+        {u"clock"_qs, {u"document-open-recent-symbolic"_qs, SP_FileDialogDetailedView}},
+        {u"sidebar.left"_qs, {u"sidebar-show-symbolic"_qs, SP_FileDialogDetailedView}},
+        {u"checkmark"_qs, {u"object-select-symbolic"_qs, SP_DialogApplyButton}},
+        {u"info.circle"_qs, {u"help-about-symbolic"_qs, SP_MessageBoxInformation}},
     };
     return mappings;
 }

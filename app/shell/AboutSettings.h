@@ -1,0 +1,54 @@
+#pragma once
+
+#include "kit/ploi/SupportDetails.h"
+#include "kit/ploi/WebsiteLinks.h"
+
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+
+class QCheckBox;
+class QToolButton;
+
+namespace vantry {
+
+class Updater;
+
+/// The About tab: identity and version, update controls, website links, support mail and acknowledgements.
+class AboutSettings : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit AboutSettings(Updater *updater, QWidget *parent = nullptr);
+
+    /// The application's one set of website links, from the bundle's "VantryWebsiteURL".
+    static const WebsiteLinks &websiteLinks();
+    /// The running application's version and system, read afresh.
+    static SupportDetails supportDetails();
+
+    void copySupportDetails();
+    void contactSupport();
+    bool copied() const { return m_copied; }
+
+    /// Opens links and the mail address; tests replace it.
+    std::function<void(const QUrl &)> openURL;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QWidget *identitySection();
+    QWidget *updatesSection();
+    QWidget *linksSection();
+    QWidget *link(const QString &text, const QUrl &url, const QString &objectName);
+    void showAcknowledgements();
+
+    Updater *m_updater;
+    bool m_copied = false;
+    QToolButton *m_copyButton = nullptr;
+    QCheckBox *m_automaticChecks = nullptr;
+};
+
+} // namespace vantry
