@@ -1,14 +1,37 @@
 #include "app/panel/DeploysWindow.h"
 
+#include "app/panel/DeploysView.h"
+#include "platform/UserDefaults.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+
 namespace vantry {
 
 void DeploysWindow::open(const Site &site, const std::optional<QString> &serverName,
                          const std::optional<QString> &initialSelection, ServerStore &store)
 {
-    Q_UNUSED(site);
-    Q_UNUSED(serverName);
-    Q_UNUSED(initialSelection);
-    Q_UNUSED(store);
+    if (QWidget *active = QApplication::activeWindow())
+        active->close();
+
+    // The view's identity: the same one keeps its list and selection, another starts afresh and loads.
+    const QString identity = initialSelection.value_or(QString());
+    DeploysWindow *window = windows().value(site.id);
+    if (!window) {
+        window = new DeploysWindow(site);
+        window->setView(new DeploysView(store, site, serverName, initialSelection), identity);
+        windows().insert(site.id, window);
+    } else if (window->m_identity != identity || !window->m_view) {
+        window->setView(new DeploysView(store, site, serverName, initialSelection), identity);
+    } else {
+        window->m_view->setContext(store, site, serverName);
+    }
+
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 DeploysWindow *DeploysWindow::window(qint64 siteID)
@@ -16,19 +39,80 @@ DeploysWindow *DeploysWindow::window(qint64 siteID)
     return windows().value(siteID);
 }
 
+QString DeploysWindow::frameKey()
+{
+    return u"deploysWindowFrame"_qs;
+}
+
 DeploysWindow::DeploysWindow(const Site &site)
 {
-    Q_UNUSED(site);
+    setObjectName(u"deploysWindow"_qs);
+    setAttribute(Qt::WA_DeleteOnClose, false); // closing only hides it
+    // The title keeps the domain the site had when the window was made.
+    setWindowTitle(u"Deploys – "_qs + site.domain);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    resize(860, 540);
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), size());
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    restoreFrame();
+
+    m_saveFrame.setSingleShot(true);
+    m_saveFrame.setInterval(500);
+    connect(&m_saveFrame, &QTimer::timeout, this, &DeploysWindow::saveFrame);
 }
 
-void DeploysWindow::setView(DeploysView *view)
+void DeploysWindow::setView(DeploysView *view, const QString &identity)
 {
+    if (m_view) {
+        layout()->removeWidget(m_view);
+        m_view->hide();
+        m_view->deleteLater();
+    }
     m_view = view;
+    m_identity = identity;
+    layout()->addWidget(view);
 }
 
-void DeploysWindow::saveFrame() const {}
-void DeploysWindow::moveEvent(QMoveEvent *event) { QWidget::moveEvent(event); }
-void DeploysWindow::resizeEvent(QResizeEvent *event) { QWidget::resizeEvent(event); }
+void DeploysWindow::restoreFrame()
+{
+    const std::optional<QByteArray> frame = UserDefaults::standard()->data(frameKey());
+    if (frame && !frame->isEmpty())
+        restoreGeometry(*frame);
+}
+
+void DeploysWindow::saveFrame() const
+{
+    std::unique_ptr<UserDefaults> defaults = UserDefaults::standard();
+    defaults->set(frameKey(), saveGeometry());
+    defaults->sync();
+}
+
+void DeploysWindow::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    if (isVisible())
+        m_saveFrame.start();
+}
+
+void DeploysWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (isVisible())
+        m_saveFrame.start();
+}
+
+void DeploysWindow::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (m_saveFrame.isActive()) {
+        m_saveFrame.stop();
+        saveFrame();
+    }
+}
 
 QHash<qint64, DeploysWindow *> &DeploysWindow::windows()
 {

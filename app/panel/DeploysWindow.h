@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <optional>
@@ -28,23 +29,28 @@ public:
     // The window registered for a site; null when none was opened for it yet.
     static DeploysWindow *window(qint64 siteID);
 
+    // The user-defaults key that keeps the frame every deploys window shares.
+    static QString frameKey();
+
     // The current root view (replaced when the window is opened for another deploy).
     DeploysView *view() const { return m_view; }
 
 protected:
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     explicit DeploysWindow(const Site &site);
-    void setView(DeploysView *view);
+    void setView(DeploysView *view, const QString &identity);
+    void restoreFrame();
     void saveFrame() const;
 
     static QHash<qint64, DeploysWindow *> &windows();
 
     DeploysView *m_view = nullptr; // a child, owned by the window
     QString m_identity;
-    bool m_frameRestored = false;
+    QTimer m_saveFrame;
 };
 
 } // namespace vantry

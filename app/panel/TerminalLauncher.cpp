@@ -57,8 +57,8 @@ QList<TerminalApp> TerminalLauncher::installedTerminals() const
 
 void TerminalLauncher::openSSHSession(const SSHTarget &target) const
 {
-    // A destination that begins with "-" would reach ssh as an option in the argument form.
-    if (target.arguments().constLast().startsWith(u'-'))
+    // No address Ploi reports starts with "-"; one that did could reach ssh as an option, so it is refused.
+    if (target.host.startsWith(u'-') || target.user.startsWith(u'-'))
         return;
     const TerminalApp app = preferredTerminal();
     const std::optional<QUrl> application = applicationURL(app);

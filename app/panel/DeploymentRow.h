@@ -1,0 +1,32 @@
+#pragma once
+
+#include "kit/ploi/Deployment.h"
+
+#include <QDateTime>
+#include <QWidget>
+
+namespace vantry {
+
+class DeploymentDot;
+class ElidedLabel;
+
+// One deploy in the deploys window's list: its dot, its commit subject (or status) and a detail line.
+class DeploymentRow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit DeploymentRow(const Deployment &deployment, QWidget *parent = nullptr);
+
+    const Deployment &deployment() const { return m_deployment; }
+
+    // The commit subject, else the status title.
+    static QString title(const Deployment &deployment);
+    // Status (unless deployed), short hash, source and relative time, joined by " · ".
+    static QString subtitle(const Deployment &deployment, const QDateTime &now);
+
+private:
+    Deployment m_deployment;
+};
+
+} // namespace vantry

@@ -1,0 +1,261 @@
+#include "DeploysFixture.h"
+
+#include "app/panel/DeploymentDetail.h"
+#include "app/panel/DeploysView.h"
+#include "app/panel/DeploysWindow.h"
+#include "app/panel/DeploymentRow.h"
+#include "kit/ploi/PloiAPIError.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QStackedLayout>
+#include <QTest>
+#include <QToolButton>
+
+using namespace vantry;
+using vantry::test::DeploysFixture;
+
+namespace {
+
+const QJsonArray threeDeploys{
+    DeploysFixture::deployment(u"d3"_qs, u"deploying"_qs, u"Newest"_qs),
+    DeploysFixture::deployment(u"d2"_qs, u"success"_qs, u"Middle"_qs),
+    DeploysFixture::deployment(u"d1"_qs, u"failed"_qs, u"Oldest"_qs),
+};
+
+// The text of the empty state or error shown in place of the list; empty while the list or the spinner is shown.
+QString listMessage(DeploysView *view)
+{
+    auto *list = view->findChild<QListWidget *>(u"deployList"_qs);
+    if (list->isVisible())
+        return QString();
+    for (auto *label : view->findChildren<QLabel *>(u"emptyStateText"_qs)) {
+        if (label->isVisible() && label->parentWidget()->objectName() != u"detailEmptyState")
+            return label->text();
+    }
+    return QString();
+}
+
+QStringList listedTitles(DeploysView *view)
+{
+    QStringList titles;
+    for (auto *row : view->findChild<QListWidget *>(u"deployList"_qs)->findChildren<DeploymentRow *>())
+        titles << DeploymentRow::title(row->deployment());
+    return titles;
+}
+
+bool showsSelectPrompt(DeploysView *view)
+{
+    auto *prompt = view->findChild<QWidget *>(u"detailEmptyState"_qs);
+    return prompt && prompt->isVisible();
+}
+
+} // namespace
+
+class DeploysWindowTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<DeploysFixture> m_fixture;
+    qint64 m_nextSite = 10;
+
+    // A site of its own for each test: windows live for the whole run.
+    qint64 freshSite(const FakeResponse &deployments)
+    {
+        const qint64 id = m_nextSite++;
+        m_fixture->server.on("GET", DeploysFixture::deploymentsPath(id), deployments);
+        return id;
+    }
+    DeploysView *openAndLoad(qint64 siteID, const std::optional<QString> &selection = std::nullopt)
+    {
+        DeploysWindow::open(m_fixture->site(siteID), u"web-1"_qs, selection, *m_fixture->store);
+        DeploysView *view = DeploysWindow::window(siteID)->view();
+        if (!QTest::qWaitFor([&] { return view->deployments() || view->error(); }, 5000))
+            return nullptr;
+        return view;
+    }
+    int listRequests(qint64 siteID) const
+    {
+        return m_fixture->server.requestCount("GET", DeploysFixture::deploymentsPath(siteID));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { m_fixture = std::make_unique<DeploysFixture>(); }
+
+    void oneWindowPerSite()
+    {
+        const qint64 id = freshSite(FakePloiServer::page(threeDeploys));
+        DeploysView *view = openAndLoad(id);
+        QVERIFY(view);
+        DeploysWindow *window = DeploysWindow::window(id);
+        QCOMPARE(window->windowTitle(), u"Deploys – "_qs + DeploysFixture::domain(id));
+        QCOMPARE(window->size(), QSize(860, 540));
+        QCOMPARE(listedTitles(view), (QStringList{u"Newest"_qs, u"Middle"_qs, u"Oldest"_qs}));
+        QCOMPARE(view->selection(), u"d3"_qs);
+        QCOMPARE(m_fixture->server.requests("GET", DeploysFixture::deploymentsPath(id)).first().queryValue(u"per_page"_qs),
+                 u"10"_qs);
+
+        // The user picks another deploy, closes the window and opens the site again from its menu.
+        view->findChild<QListWidget *>(u"deployList"_qs)->setCurrentRow(2);
+        QCOMPARE(view->selection(), u"d1"_qs);
+        window->close();
+        QVERIFY(!window->isVisible());
+        Site renamed = m_fixture->site(id);
+        renamed.domain = u"renamed.example"_qs;
+        DeploysWindow::open(renamed, u"web-1"_qs, std::nullopt, *m_fixture->store);
+        QCOMPARE(DeploysWindow::window(id), window);
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->view(), view);
+        QCOMPARE(view->selection(), u"d1"_qs);
+        QCOMPARE(listRequests(id), 1);
+        QCOMPARE(window->windowTitle(), u"Deploys – "_qs + DeploysFixture::domain(id));
+    }
+
+    void reopenWithSelection_data()
+    {
+        QTest::addColumn<QString>("selection");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("listed") << u"d2"_qs << u"d2"_qs;
+        QTest::newRow("not among the listed") << u"gone"_qs << u"d3"_qs;
+    }
+    void reopenWithSelection()
+    {
+        QFETCH(QString, selection);
+        QFETCH(QString, expected);
+        const qint64 id = freshSite(FakePloiServer::page(threeDeploys));
+        DeploysView *first = openAndLoad(id);
+        QVERIFY(first);
+
+        DeploysView *second = openAndLoad(id, selection);
+        QVERIFY(second);
+        QVERIFY(second != first);
+        QCOMPARE(listRequests(id), 2);
+        QCOMPARE(second->selection(), expected);
+        QCOMPARE(second->detail()->deployment().id, expected);
+    }
+
+    void replacedViewIgnoresItsLateResult()
+    {
+        const qint64 id = freshSite(FakePloiServer::page(threeDeploys));
+        m_fixture->server.enqueue("GET", DeploysFixture::deploymentsPath(id),
+                                  FakePloiServer::page(threeDeploys).withLatency(300));
+        DeploysWindow::open(m_fixture->site(id), std::nullopt, std::nullopt, *m_fixture->store);
+        QPointer<DeploysView> replaced = DeploysWindow::window(id)->view();
+        DeploysView *current = openAndLoad(id, u"d1"_qs);
+        QVERIFY(current);
+        QTRY_VERIFY(!replaced);
+        QTest::qWait(400); // the first answer arrives now, for a view that is gone
+        QCOMPARE(current->selection(), u"d1"_qs);
+    }
+
+    void openingClosesTheActiveWindow()
+    {
+        const qint64 first = freshSite(FakePloiServer::page(threeDeploys));
+        const qint64 second = freshSite(FakePloiServer::page(threeDeploys));
+        QVERIFY(openAndLoad(first));
+        QTRY_COMPARE(QApplication::activeWindow(), DeploysWindow::window(first));
+        QVERIFY(openAndLoad(second));
+        QVERIFY(!DeploysWindow::window(first)->isVisible());
+        QVERIFY(DeploysWindow::window(second)->isVisible());
+        QVERIFY(openAndLoad(first));
+        QVERIFY(DeploysWindow::window(first)->isVisible());
+    }
+
+    void listStates_data()
+    {
+        QTest::addColumn<FakeResponse>("answer");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("selectPrompt");
+        QTest::newRow("deploys") << FakePloiServer::page(threeDeploys) << QString() << 3 << false;
+        QTest::newRow("none yet") << FakePloiServer::page({}) << u"No deploys yet"_qs << 0 << false;
+        QTest::newRow("refused token") << FakePloiServer::json(401, QByteArray("{}"))
+                                       << PloiAPIError::makeUnauthorized().userMessage() << 0 << false;
+        QTest::newRow("server error") << FakePloiServer::json(500, QByteArray("{}"))
+                                      << PloiAPIError::makeServer(500).userMessage() << 0 << false;
+    }
+    void listStates()
+    {
+        QFETCH(FakeResponse, answer);
+        QFETCH(QString, message);
+        QFETCH(int, rows);
+        QFETCH(bool, selectPrompt);
+        const qint64 id = freshSite(answer.withLatency(200));
+        DeploysWindow::open(m_fixture->site(id), u"web-1"_qs, std::nullopt, *m_fixture->store);
+        DeploysView *view = DeploysWindow::window(id)->view();
+        QTRY_VERIFY(view->findChild<QWidget *>(u"listProgress"_qs)->isVisible());
+
+        QTRY_VERIFY(view->deployments() || view->error());
+        QCOMPARE(listMessage(view), message);
+        QCOMPARE(listedTitles(view).size(), rows);
+        QCOMPARE(view->detail() != nullptr, rows > 0);
+        QCOMPARE(showsSelectPrompt(view), selectPrompt);
+        QVERIFY(view->findChild<QToolButton *>(u"reloadButton"_qs)->isEnabled());
+    }
+
+    void clearedSelectionPromptsForADeploy()
+    {
+        const qint64 id = freshSite(FakePloiServer::page(threeDeploys));
+        DeploysView *view = openAndLoad(id);
+        QVERIFY(view);
+        view->findChild<QListWidget *>(u"deployList"_qs)->clearSelection();
+        QVERIFY(!view->selection());
+        QVERIFY(!view->detail());
+        QTRY_VERIFY(showsSelectPrompt(view));
+    }
+
+    void reloads()
+    {
+        const qint64 id = freshSite(FakePloiServer::page(threeDeploys));
+        DeploysView *view = openAndLoad(id, u"d2"_qs);
+        QVERIFY(view);
+        auto *reload = view->findChild<QToolButton *>(u"reloadButton"_qs);
+
+        // A failing reload drops the list for the error and keeps the selection for later.
+        m_fixture->server.enqueue("GET", DeploysFixture::deploymentsPath(id), FakePloiServer::json(503, QByteArray("{}")));
+        QTest::mouseClick(reload, Qt::LeftButton);
+        QTRY_VERIFY(view->error());
+        QVERIFY(!view->deployments());
+        QCOMPARE(listMessage(view), PloiAPIError::makeMaintenance().userMessage());
+        QVERIFY(!view->detail());
+        QCOMPARE(view->selection(), u"d2"_qs);
+
+        // A newer deploy appears; the selected one is still listed and stays selected.
+        QJsonArray newer = threeDeploys;
+        newer.prepend(DeploysFixture::deployment(u"d4"_qs, u"deploying"_qs, u"Newer still"_qs));
+        m_fixture->server.enqueue("GET", DeploysFixture::deploymentsPath(id), FakePloiServer::page(newer));
+        QTest::mouseClick(reload, Qt::LeftButton);
+        QVERIFY(!view->error()); // cleared as the load starts
+        QTRY_VERIFY(view->deployments());
+        QCOMPARE(listedTitles(view).first(), u"Newer still"_qs);
+        QCOMPARE(view->selection(), u"d2"_qs);
+        QCOMPARE(view->detail()->deployment().id, u"d2"_qs);
+
+        // Overlapping loads: the one that ends last decides, whatever the order they started in.
+        m_fixture->server.enqueue("GET", DeploysFixture::deploymentsPath(id),
+                                  FakePloiServer::page({threeDeploys[0]}).withLatency(400));
+        m_fixture->server.enqueue("GET", DeploysFixture::deploymentsPath(id), FakePloiServer::page(newer));
+        QTest::mouseClick(reload, Qt::LeftButton);
+        QTest::mouseClick(reload, Qt::LeftButton);
+        QTRY_COMPARE(listedTitles(view), QStringList{u"Newest"_qs});
+        QCOMPARE(view->selection(), u"d3"_qs);
+    }
+
+    void siteWithoutOwningAccount()
+    {
+        // A window for a server no account owns: every load fails with the store's error.
+        const Site orphan{.id = 999, .serverID = 77, .domain = u"orphan.example"_qs};
+        DeploysWindow::open(orphan, std::nullopt, std::nullopt, *m_fixture->store);
+        DeploysView *view = DeploysWindow::window(orphan.id)->view();
+        QTRY_VERIFY(view->error());
+        QCOMPARE(*view->error(), PloiAPIError::makeServer(404).userMessage());
+        QCOMPARE(m_fixture->server.requestCount("GET", "/api/servers/77/sites/999/deployments"), 0);
+    }
+};
+
+Q_DECLARE_METATYPE(vantry::FakeResponse)
+
+QTEST_MAIN(DeploysWindowTest)
+#include "DeploysWindowTest.moc"

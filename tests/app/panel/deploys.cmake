@@ -1,0 +1,4 @@
+vantry_add_test(test_terminal_launcher SOURCES TerminalLauncherTest.cpp LIBS vantry_app vantry_test_support LABELS app)
+vantry_add_test(test_deploys_window SOURCES DeploysWindowTest.cpp DeploysFixture.h LIBS vantry_app vantry_test_support LABELS app)
+vantry_add_test(test_deployment_detail SOURCES DeploymentDetailTest.cpp DeploysFixture.h LIBS vantry_app vantry_test_support LABELS app)
+vantry_add_test(test_log_view SOURCES LogViewTest.cpp LIBS vantry_app vantry_test_support LABELS app)
