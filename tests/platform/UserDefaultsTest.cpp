@@ -49,7 +49,8 @@ private Q_SLOTS:
         QTest::newRow("text like a Boolean") << QVariant(u"true"_qs);
         QTest::newRow("text with INI syntax") << QVariant(u"@Variant(x) = ; # [group]\nnext\\line"_qs);
         QTest::newRow("empty text") << QVariant(QString());
-        QTest::newRow("data") << QVariant(QByteArray("[{\"id\":\"a\"}]\0\xff\n", 17));
+        static const char raw[] = "[{\"id\":\"a\"}]\0\xff\n";
+        QTest::newRow("data") << QVariant(QByteArray(raw, sizeof raw - 1));
         QTest::newRow("empty data") << QVariant(QByteArray(""));
         QTest::newRow("list of ints") << QVariant(QVariantList{3, 1, 2});
         QTest::newRow("mixed list") << QVariant(QVariantList{qint64(1), u"2"_qs, 3.5, QVariantList{true}});

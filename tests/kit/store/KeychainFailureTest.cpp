@@ -153,7 +153,7 @@ private Q_SLOTS:
 
         // The abandoned jobs finish late; they must clean up after themselves without touching freed state.
         service.answerAll();
-        QTRY_VERIFY_WITH_TIMEOUT(qApp->findChildren<QKeychain::Job *>().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(QCoreApplication::instance()->findChildren<QKeychain::Job *>().isEmpty(), 10000);
 
         bus.unregisterService(u"org.freedesktop.secrets"_qs);
         bus.unregisterObject(u"/org/freedesktop/secrets"_qs, QDBusConnection::UnregisterTree);
