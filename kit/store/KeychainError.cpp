@@ -10,7 +10,7 @@ KeychainError KeychainError::timedOut()
     return KeychainError(7, QStringLiteral("the secret store did not answer in time."));
 }
 
-QString KeychainError::userMessage() const
+QString KeychainError::errorDescription() const
 {
     if (m_message.trimmed().isEmpty())
         return QStringLiteral("Keychain error: status ") + QString::number(m_status);

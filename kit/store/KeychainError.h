@@ -19,7 +19,8 @@ public:
     int status() const { return m_status; }
     const QString &message() const { return m_message; }
     /// "Keychain error: " followed by the message, or by "status " and the code when there is no message.
-    QString userMessage() const override;
+    QString errorDescription() const;
+    QString userMessage() const override { return errorDescription(); }
 
 private:
     int m_status;

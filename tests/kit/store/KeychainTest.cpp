@@ -138,6 +138,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(QString, expected);
         const KeychainError error(code, message);
+        QCOMPARE(error.errorDescription(), expected);
         QCOMPARE(error.userMessage(), expected);
         QCOMPARE(error.status(), code);
         QCOMPARE(QString::fromUtf8(error.what()), expected);
