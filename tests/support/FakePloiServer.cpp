@@ -2,9 +2,12 @@
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
+#include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTimer>
+
+#include <sys/timerfd.h>
+#include <unistd.h>
 
 namespace vantry {
 
@@ -55,6 +58,26 @@ QList<std::pair<QString, QString>> parseQuery(const QByteArray &query)
         items.append({ QUrl::fromPercentEncoding(name), QUrl::fromPercentEncoding(value) });
     }
     return items;
+}
+
+// Runs `then` once, `ns` nanoseconds from now, unless `context` goes first. A timerfd wakes the event loop at
+// the deadline itself, where a QTimer would round up to whole milliseconds and skew the latency benchmarks.
+void startDeadline(QObject *context, qint64 ns, std::function<void()> then)
+{
+    const int fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (fd < 0)
+        qFatal("FakePloiServer: timerfd_create failed");
+    itimerspec spec {};
+    spec.it_value.tv_sec = ns / 1000000000;
+    spec.it_value.tv_nsec = ns % 1000000000;
+    timerfd_settime(fd, 0, &spec, nullptr);
+    auto *notifier = new QSocketNotifier(fd, QSocketNotifier::Read, context);
+    QObject::connect(notifier, &QObject::destroyed, [fd] { ::close(fd); });
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, then = std::move(then)] {
+        notifier->setEnabled(false);
+        notifier->deleteLater();
+        then();
+    });
 }
 
 } // namespace
@@ -350,11 +373,10 @@ void FakePloiServer::process(QTcpSocket *socket)
     if (answer.fault == FakeResponse::Fault::neverAnswer)
         return;
     // Latency counts from the request's arrival, so building the answer is not added on top.
-    const int delay = m_latencyMs + answer.latencyMs - int(sinceArrival.elapsed());
-    if (delay <= 0)
+    const qint64 delayNs = (m_latencyMs + answer.latencyMs) * 1000000ll - sinceArrival.nsecsElapsed();
+    if (delayNs <= 0)
         return deliver(socket, answer, closeAfter);
-    QTimer::singleShot(
-        delay, Qt::PreciseTimer, socket, [this, socket, answer, closeAfter] { deliver(socket, answer, closeAfter); });
+    startDeadline(socket, delayNs, [this, socket, answer, closeAfter] { deliver(socket, answer, closeAfter); });
 }
 
 FakeResponse FakePloiServer::answerFor(const FakeRequest &request)
