@@ -106,7 +106,7 @@ std::optional<double> PloiClient::parseRetryAfter(const QByteArray &value)
     // Seconds as a plain decimal number ("30", "1.5", "2e1"); no white space, no HTTP date. A value that is not
     // finite or lies outside the signed 64-bit range of seconds can neither be shown in whole seconds nor used as
     // a pause, so it counts as no delay at all, like a missing header.
-    static const QRegularExpression number(QStringLiteral(R"(\A[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?\z)"));
+    static const QRegularExpression number(QStringLiteral(R"(\A[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?\z)"));
     const QString text = QString::fromLatin1(value);
     if (!number.match(text).hasMatch())
         return std::nullopt;
