@@ -55,37 +55,44 @@ QString ServerStore::ServiceScopeError::userMessage() const
         .arg(accountName);
 }
 
+// Arguments are named before each co_await: g++ 12 mishandles temporaries inside a co_await expression.
+
 QCoro::Task<void> ServerStore::deploy(Site site)
 {
-    const qint64 siteID = site.id;
-    co_await runSiteAction(siteKey(siteID), site.serverID, [this, site](std::shared_ptr<PloiService> service) {
-        return sendDeploy(std::move(service), site.serverID, site.id, [this, siteID = site.id](const DeployStart &start) {
+    const QString key = siteKey(site.id);
+    SiteOperation operation = [this, site](std::shared_ptr<PloiService> service) {
+        std::function<void(const DeployStart &)> started = [this, siteID = site.id](const DeployStart &start) {
             if (start.deploymentID)
                 setStartedDeployment(siteID, *start.deploymentID);
             else
                 takeStartedDeployment(siteID);
-        });
-    });
+        };
+        return sendDeploy(std::move(service), site.serverID, site.id, std::move(started));
+    };
+    co_await runSiteAction(key, site.serverID, std::move(operation));
 }
 
 QCoro::Task<void> ServerStore::rebootServer(Server server)
 {
-    const qint64 serverID = server.id;
-    co_await runSiteAction(serverKey(serverID), serverID, [serverID](std::shared_ptr<PloiService> service) {
+    const QString key = serverKey(server.id);
+    SiteOperation operation = [serverID = server.id](std::shared_ptr<PloiService> service) {
         return sendReboot(std::move(service), serverID);
-    });
+    };
+    co_await runSiteAction(key, server.id, std::move(operation));
 }
 
 QCoro::Task<void> ServerStore::restartService(ServerService service, Server server)
 {
-    const qint64 serverID = server.id;
-    co_await runSiteAction(serverKey(serverID), serverID, [this, service, server](std::shared_ptr<PloiService> ploi) {
-        return sendRestart(std::move(ploi), service, server, [this, serverID = server.id] {
+    const QString key = serverKey(server.id);
+    SiteOperation operation = [this, service, server](std::shared_ptr<PloiService> ploi) {
+        std::function<QString()> ownerName = [this, serverID = server.id] {
             // Looked up when the refusal arrives: the account may have been removed meanwhile.
             const std::optional<PloiAccount> owner = accountOfServer(serverID);
             return owner ? owner->name : QStringLiteral("Ploi");
-        });
-    });
+        };
+        return sendRestart(std::move(ploi), service, server, std::move(ownerName));
+    };
+    co_await runSiteAction(key, server.id, std::move(operation));
 }
 
 QCoro::Task<void> ServerStore::runSiteAction(QString key, qint64 serverID, SiteOperation operation)

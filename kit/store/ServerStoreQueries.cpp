@@ -38,14 +38,49 @@ QString looseForm(const QString &text)
     return stripped.toCaseFolded();
 }
 
-// `needle` is already in its loose form.
-bool containsLoosely(const QString &haystack, const QString &needle)
+char16_t asciiLower(char16_t c)
 {
-    // The common case, an ASCII name or domain, is compared without building a folded copy.
-    if (isASCII(haystack))
-        return isASCII(needle) && QStringView(haystack).contains(needle, Qt::CaseInsensitive);
-    return looseForm(haystack).contains(needle);
+    return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
 }
+
+// The query in its loose form, ready to be looked for in many texts.
+class LooseQuery
+{
+public:
+    explicit LooseQuery(const QString &query) : m_text(looseForm(query)), m_isASCII(isASCII(m_text)) {}
+
+    bool isFoundIn(const QString &haystack) const
+    {
+        if (m_text.isEmpty())
+            return true;
+        // One pass over the text: an ASCII match is a match in the loose form too (folding leaves ASCII letters
+        // as they are once lowered and only drops marks); a text with other characters is folded and searched.
+        const QStringView text(haystack);
+        const qsizetype length = text.size();
+        const qsizetype needed = m_text.size();
+        const char16_t first = m_text.front().unicode();
+        bool ascii = true;
+        for (qsizetype i = 0; i < length; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c >= 0x80) {
+                ascii = false;
+                continue;
+            }
+            if (!m_isASCII || asciiLower(c) != first || i + needed > length)
+                continue;
+            qsizetype k = 1;
+            while (k < needed && asciiLower(text[i + k].unicode()) == m_text[k].unicode())
+                ++k;
+            if (k == needed)
+                return true;
+        }
+        return !ascii && looseForm(haystack).contains(m_text);
+    }
+
+private:
+    QString m_text;
+    bool m_isASCII;
+};
 
 } // namespace
 
@@ -53,7 +88,7 @@ QList<ServerStore::ServerGroup> ServerStore::groups(const QString &search,
                                                     const std::optional<QString> &accountID) const
 {
     const QString query = text::trimmedBlanks(search);
-    const QString looseQuery = looseForm(query);
+    const LooseQuery looseQuery(query);
     // Account names only count as a match once there is more than one account to tell apart.
     const bool matchAccountNames = activeAccounts().size() >= 2;
 
@@ -66,9 +101,9 @@ QList<ServerStore::ServerGroup> ServerStore::groups(const QString &search,
             continue;
         const QList<Site> sites = m_sites.value(server.id);
 
-        const bool wholeServer = query.isEmpty() || containsLoosely(server.name, looseQuery)
+        const bool wholeServer = query.isEmpty() || looseQuery.isFoundIn(server.name)
             || (server.ipAddress && server.ipAddress->contains(query))
-            || (matchAccountNames && containsLoosely(owner->name, looseQuery));
+            || (matchAccountNames && looseQuery.isFoundIn(owner->name));
         if (wholeServer) {
             result.append(ServerGroup{server, sites, *owner});
             continue;
@@ -76,7 +111,7 @@ QList<ServerStore::ServerGroup> ServerStore::groups(const QString &search,
 
         QList<Site> matching;
         for (const Site &site : sites) {
-            if (containsLoosely(site.domain, looseQuery))
+            if (looseQuery.isFoundIn(site.domain))
                 matching.append(site);
         }
         if (!matching.isEmpty())
@@ -92,20 +127,30 @@ QList<ServerStore::Favorite> ServerStore::favorites(const QString &search,
         return {};
     const QList<ServerGroup> shown = groups(search, accountID);
 
-    // The first shown (site, server) pair of every site id.
-    QHash<qint64, Favorite> firstShown;
+    // The first shown (site, server) pair of each favourite id; only favourites are copied.
+    QHash<qint64, std::optional<Favorite>> firstShown;
+    firstShown.reserve(m_favoriteSiteIDs.size());
+    for (const qint64 id : m_favoriteSiteIDs)
+        firstShown.insert(id, std::nullopt);
+    qsizetype missing = firstShown.size();
     for (const ServerGroup &group : shown) {
         for (const Site &site : group.sites) {
-            if (!firstShown.contains(site.id))
-                firstShown.insert(site.id, Favorite{site, group.server});
+            const auto slot = firstShown.find(site.id);
+            if (slot == firstShown.end() || slot->has_value())
+                continue;
+            *slot = Favorite{site, group.server};
+            if (--missing == 0)
+                break;
         }
+        if (missing == 0)
+            break;
     }
 
     QList<Favorite> result;
     for (const qint64 id : m_favoriteSiteIDs) {
-        const auto found = firstShown.constFind(id);
-        if (found != firstShown.constEnd())
-            result.append(found.value());
+        const std::optional<Favorite> &found = firstShown[id];
+        if (found)
+            result.append(*found);
     }
     return result;
 }
