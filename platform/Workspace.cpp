@@ -49,6 +49,8 @@ QString executableName(const QUrl &application)
 
 } // namespace
 
+Workspace::Workspace() : Workspace(QProcessEnvironment::systemEnvironment()) {}
+
 Workspace::Workspace(QProcessEnvironment environment) : m_environment(std::move(environment)) {}
 
 bool Workspace::openURL(const QUrl &url)

@@ -14,8 +14,10 @@ namespace vantry {
 class Workspace
 {
 public:
-    /// Lookups read PATH and TERMINAL from `environment` (the process environment by default).
-    explicit Workspace(QProcessEnvironment environment = QProcessEnvironment::systemEnvironment());
+    /// Lookups read PATH and TERMINAL from the process environment.
+    Workspace();
+    /// Lookups read PATH and TERMINAL from `environment`.
+    explicit Workspace(QProcessEnvironment environment);
 
     /// Opens a URL with the desktop's handler for it (the browser for web addresses).
     static bool openURL(const QUrl &url);

@@ -29,6 +29,7 @@ void DeploysWindow::open(const Site &site, const std::optional<QString> &serverN
         window->m_view->setContext(store, site, serverName);
     }
 
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
     window->raise();
     window->activateWindow();

@@ -10,7 +10,7 @@
 
 namespace vantry {
 
-LogView::LogView(const QString &text, bool failed, QWidget *parent) : QPlainTextEdit(parent)
+LogView::LogView(const QString &text, bool failed, QWidget *parent) : QPlainTextEdit(parent), m_text(text)
 {
     setObjectName(u"logView"_qs);
     setReadOnly(true);
@@ -19,24 +19,39 @@ LogView::LogView(const QString &text, bool failed, QWidget *parent) : QPlainText
     setFrameShape(QFrame::NoFrame);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     document()->setDocumentMargin(14);
-    setPlainText(text);
 
-    if (!failed)
-        return;
-    if (const std::optional<LogExcerpt> excerpt = LogExcerpt::extract(text)) {
-        const int begin = documentPosition(text, excerpt->range.begin);
-        const int end = documentPosition(text, excerpt->range.end);
-        m_highlight = std::pair{begin, end};
+    const std::optional<LogExcerpt> excerpt = failed ? LogExcerpt::extract(text) : std::nullopt;
+    if (failed) {
+        const qsizetype anchor = excerpt ? excerpt->range.begin : text.size();
+        m_loadedFrom = std::min(lineStartBefore(text, anchor, firstPartLines / 4),
+                                lineStartBefore(text, text.size(), firstPartLines));
+        m_loadedTo = text.size();
+    } else {
+        m_loadedTo = lineEndAfter(text, 0, firstPartLines);
+    }
+    const QString firstPart = text.mid(m_loadedFrom, m_loadedTo - m_loadedFrom);
+    setPlainText(firstPart);
+
+    if (excerpt) {
+        QTextCursor cursor(document());
+        cursor.setPosition(documentPosition(firstPart, excerpt->range.begin - m_loadedFrom));
+        cursor.setPosition(documentPosition(firstPart, excerpt->range.end - m_loadedFrom), QTextCursor::KeepAnchor);
+        m_highlight = cursor;
 
         QTextEdit::ExtraSelection selection;
-        selection.cursor = QTextCursor(document());
-        selection.cursor.setPosition(begin);
-        selection.cursor.setPosition(end, QTextCursor::KeepAnchor);
+        selection.cursor = cursor;
         selection.format.setBackground(PanelColors::withOpacity(PanelColors(palette()).red(), 0.18));
         setExtraSelections({selection});
     }
     // After the pane has been laid out, so the scroll range is known.
-    QTimer::singleShot(0, this, &LogView::revealFailure);
+    QTimer::singleShot(0, this, failed ? &LogView::revealFailure : &LogView::addNextPart);
+}
+
+std::optional<std::pair<int, int>> LogView::highlight() const
+{
+    if (!m_highlight)
+        return std::nullopt;
+    return std::pair{m_highlight->selectionStart(), m_highlight->selectionEnd()};
 }
 
 int LogView::documentPosition(const QString &text, qsizetype offset)
@@ -48,6 +63,31 @@ int LogView::documentPosition(const QString &text, qsizetype offset)
     return int(offset - pairs);
 }
 
+qsizetype LogView::lineStartBefore(const QString &text, qsizetype position, int lines)
+{
+    qsizetype at = std::min(position, text.size());
+    for (int i = 0; i <= lines; ++i) {
+        if (at <= 0)
+            return 0;
+        at = text.lastIndexOf(u'\n', at - 1);
+        if (at < 0)
+            return 0;
+    }
+    return at + 1;
+}
+
+qsizetype LogView::lineEndAfter(const QString &text, qsizetype position, int lines)
+{
+    qsizetype at = position;
+    for (int i = 0; i < lines; ++i) {
+        at = text.indexOf(u'\n', at);
+        if (at < 0)
+            return text.size();
+        ++at;
+    }
+    return at;
+}
+
 void LogView::revealFailure()
 {
     if (QWidget *top = window(); top && top->layout())
@@ -56,16 +96,47 @@ void LogView::revealFailure()
     bar->setValue(bar->maximum());
     if (m_highlight) {
         QTextCursor cursor(document());
-        cursor.setPosition(m_highlight->second);
+        cursor.setPosition(m_highlight->selectionEnd());
         setTextCursor(cursor);
         ensureCursorVisible();
         // The start wins when the excerpt is taller than the view.
-        cursor.setPosition(m_highlight->first);
+        cursor.setPosition(m_highlight->selectionStart());
         setTextCursor(cursor);
         ensureCursorVisible();
     }
     m_revealed = true;
     Q_EMIT failureRevealed();
+    addNextPart();
+}
+
+void LogView::addNextPart()
+{
+    if (isComplete()) {
+        Q_EMIT completed();
+        return;
+    }
+    if (m_loadedTo < m_text.size()) {
+        // Text added below what is shown moves nothing.
+        const qsizetype to = lineEndAfter(m_text, m_loadedTo, partLines);
+        QTextCursor end(document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(m_text.mid(m_loadedTo, to - m_loadedTo));
+        m_loadedTo = to;
+    } else {
+        // Text added above shifts the lines: keep the same line at the top of the view.
+        QScrollBar *bar = verticalScrollBar();
+        const QTextBlock top = firstVisibleBlock();
+        const int topNumber = top.blockNumber();
+        const int withinTop = bar->value() - top.firstLineNumber();
+        const int blocksBefore = document()->blockCount();
+        const qsizetype from = lineStartBefore(m_text, m_loadedFrom, partLines - 1);
+        QTextCursor start(document());
+        start.insertText(m_text.mid(from, m_loadedFrom - from));
+        m_loadedFrom = from;
+        const QTextBlock moved = document()->findBlockByNumber(topNumber + document()->blockCount() - blocksBefore);
+        bar->setValue(moved.firstLineNumber() + withinTop);
+    }
+    QTimer::singleShot(0, this, &LogView::addNextPart);
 }
 
 } // namespace vantry

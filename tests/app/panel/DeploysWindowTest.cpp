@@ -82,7 +82,11 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase() { m_fixture = std::make_unique<DeploysFixture>(); }
+    void initTestCase()
+    {
+        m_fixture = std::make_unique<DeploysFixture>();
+        UserDefaults::standard()->remove(DeploysWindow::frameKey());
+    }
 
     void oneWindowPerSite()
     {
@@ -252,6 +256,21 @@ private Q_SLOTS:
         QTRY_VERIFY(view->error());
         QCOMPARE(*view->error(), PloiAPIError::makeServer(404).userMessage());
         QCOMPARE(m_fixture->server.requestCount("GET", "/api/servers/77/sites/999/deployments"), 0);
+    }
+
+    // Runs last: from here on every new window takes the frame saved here.
+    void framesAreRemembered()
+    {
+        const qint64 first = freshSite(FakePloiServer::page(threeDeploys));
+        QVERIFY(openAndLoad(first));
+        DeploysWindow *window = DeploysWindow::window(first);
+        window->setGeometry(QRect(40, 30, 740, 450));
+        const QRect frame = window->geometry();
+        window->close();
+
+        const qint64 second = freshSite(FakePloiServer::page(threeDeploys));
+        QVERIFY(openAndLoad(second));
+        QCOMPARE(DeploysWindow::window(second)->geometry(), frame);
     }
 };
 

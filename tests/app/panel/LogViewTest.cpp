@@ -97,6 +97,45 @@ private Q_SLOTS:
         QCOMPARE(view->verticalScrollBar()->value(), 0);
     }
 
+    // Long logs go in part by part; the highlight and the place shown must survive the parts added around them.
+    void longLogsGoInByParts_data()
+    {
+        QTest::addColumn<bool>("failed");
+        QTest::newRow("failed: parts added above") << true;
+        QTest::newRow("deployed: parts added below") << false;
+    }
+    void longLogsGoInByParts()
+    {
+        QFETCH(bool, failed);
+        const int lines = 3 * LogView::partLines;
+        // Carriage returns early on: the parts added last hold fewer document positions than text positions.
+        const QString text = repeated(u"fetch %1\r"_qs, 100) + u"\n"_qs + repeated(u"step %1 ok"_qs, lines)
+                             + u"\nnpm ERR! code ELIFECYCLE\ndone"_qs;
+
+        QWidget host;
+        host.resize(560, 400);
+        auto *layout = new QVBoxLayout(&host);
+        auto *view = new LogView(text, failed, &host);
+        QVERIFY(!view->isComplete());
+        layout->addWidget(view);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QTRY_VERIFY_WITH_TIMEOUT(view->isComplete(), 20000);
+
+        QCOMPARE(view->toPlainText(), asShown(text));
+        QScrollBar *bar = view->verticalScrollBar();
+        if (!failed) {
+            QCOMPARE(bar->value(), 0);
+            return;
+        }
+        const QTextCursor selection = view->extraSelections().first().cursor;
+        QCOMPARE(selection.selectedText().replace(QChar::ParagraphSeparator, u'\n'), u"npm ERR! code ELIFECYCLE\ndone"_qs);
+        QCOMPARE(bar->value(), bar->maximum());
+        QTextCursor start(view->document());
+        start.setPosition(selection.selectionStart());
+        QVERIFY(view->viewport()->rect().contains(view->cursorRect(start).center()));
+    }
+
     void documentPosition_data()
     {
         QTest::addColumn<QString>("text");
