@@ -25,7 +25,9 @@ QCoro::Task<PloiAccount> ServerStore::addAccount(QString name, AccountColor colo
     co_await checkToken(trimmed);
 
     const PloiAccount account{PloiAccount::makeID(), accountDisplayName(name), color};
-    co_await m_tokenStore->setToken(trimmed, account.id);
+    // Named first: g++ 12 destroys temporaries of a co_await expression twice.
+    const std::optional<QString> stored = trimmed;
+    co_await m_tokenStore->setToken(stored, account.id);
 
     appendAccount(account);
     co_await refresh();
@@ -45,7 +47,8 @@ QCoro::Task<void> ServerStore::updateAccount(QString id, QString name, AccountCo
     const QString newToken = trimmedToken(token.value_or(QString()));
     if (!newToken.isEmpty()) {
         co_await checkToken(newToken);
-        co_await m_tokenStore->setToken(newToken, id);
+        const std::optional<QString> stored = newToken;
+        co_await m_tokenStore->setToken(stored, id);
         // The account list may have changed while we waited: look the account up again by id.
         if (!exists())
             co_return;
@@ -62,7 +65,8 @@ QCoro::Task<void> ServerStore::updateAccount(QString id, QString name, AccountCo
 
 QCoro::Task<void> ServerStore::removeAccount(QString id)
 {
-    co_await m_tokenStore->setToken(std::nullopt, id);
+    const std::optional<QString> none;
+    co_await m_tokenStore->setToken(none, id);
 
     removeAccounts(id);
     purgeAccounts(QSet<QString>{id});

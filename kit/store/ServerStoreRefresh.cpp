@@ -3,6 +3,7 @@
 #include "kit/ploi/PloiAPIError.h"
 
 #include <QCollator>
+#include <QLocale>
 
 #include <algorithm>
 #include <cmath>
@@ -25,7 +26,9 @@ QCoro::Task<void> fetchSitesOfServer(std::shared_ptr<PloiService> service, qint6
                                      std::shared_ptr<SiteFetch> fetch)
 {
     try {
-        QList<Site> sites = co_await service->sites(serverID, fetch->stop.get_token());
+        // Named first: g++ 12 destroys temporaries of a co_await expression twice.
+        const std::stop_token stop = fetch->stop.get_token();
+        QList<Site> sites = co_await service->sites(serverID, stop);
         if (fetch->firstError)
             co_return;
         ServerStore::sortSitesByDomain(sites);
@@ -41,7 +44,9 @@ QCoro::Task<void> fetchSitesOfServer(std::shared_ptr<PloiService> service, qint6
 
 QCollator listCollator()
 {
-    QCollator collator;
+    // The C locale collates by code point, without numeric or case-insensitive modes; English stands in for it.
+    const QLocale locale = QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale();
+    QCollator collator(locale);
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     return collator;

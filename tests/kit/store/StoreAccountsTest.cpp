@@ -1,0 +1,327 @@
+#include "StoreFixture.h"
+
+#include "kit/ploi/PloiAPIError.h"
+
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cmath>
+
+using namespace vantry;
+using namespace vantry::test;
+
+namespace {
+
+const QString tokenA = QStringLiteral("token-a");
+
+} // namespace
+
+class StoreAccountsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { f = std::make_unique<StoreFixture>(); }
+    void cleanup() { f.reset(); }
+
+    void loadsStoredAccounts_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QStringList>("names");
+
+        QTest::newRow("two accounts, extra key ignored")
+            << QByteArray(R"([{"id":"A","name":"One","color":"teal","extra":1},{"id":"B","name":"Two","color":"gray"}])")
+            << QStringList{QStringLiteral("One"), QStringLiteral("Two")};
+        QTest::newRow("colour with a capital")
+            << QByteArray(R"([{"id":"A","name":"One","color":"blue"},{"id":"B","name":"Two","color":"Gray"}])")
+            << QStringList{};
+        QTest::newRow("colour outside the seven")
+            << QByteArray(R"([{"id":"A","name":"One","color":"grey"}])") << QStringList{};
+        QTest::newRow("account without a name")
+            << QByteArray(R"([{"id":"A","name":"One","color":"blue"},{"id":"B","color":"pink"}])") << QStringList{};
+        QTest::newRow("name of another type") << QByteArray(R"([{"id":"A","name":5,"color":"blue"}])") << QStringList{};
+        QTest::newRow("malformed JSON") << QByteArray(R"([{"id":"A",)") << QStringList{};
+        QTest::newRow("object instead of array") << QByteArray(R"({"id":"A","name":"One","color":"blue"})")
+                                                 << QStringList{};
+    }
+    void loadsStoredAccounts()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QStringList, names);
+        f->defaults().set(ServerStore::accountsKey(), stored);
+
+        ServerStore &store = f->makeStore();
+
+        QStringList loaded;
+        for (const PloiAccount &a : store.accounts())
+            loaded.append(a.name);
+        QCOMPARE(loaded, names);
+        // Nothing is written while the store is built.
+        QCOMPARE(f->reopenDefaults()->data(ServerStore::accountsKey()), std::optional<QByteArray>(stored));
+    }
+
+    void unreadableAccountsAreSetAsideBeforeTheyAreOverwritten()
+    {
+        const QByteArray unreadable = R"([{"id":"A","name":"One","color":"Blue"}])";
+        f->defaults().set(ServerStore::accountsKey(), unreadable);
+        ServerStore &store = f->makeStore();
+        QVERIFY(!f->reopenDefaults()->object(ServerStore::unreadableAccountsKey()));
+
+        finish(store.removeAccount(QStringLiteral("nobody"))); // any change of the list saves it
+
+        const auto reopened = f->reopenDefaults();
+        QCOMPARE(reopened->data(ServerStore::unreadableAccountsKey()), std::optional<QByteArray>(unreadable));
+        QCOMPARE(reopened->data(ServerStore::accountsKey()), std::optional<QByteArray>("[]"));
+    }
+
+    void loadsFavorites_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QList<qint64>>("favorites");
+
+        QTest::newRow("integers keep their order") << QVariant(QVariantList{3, 1, 2}) << QList<qint64>{3, 1, 2};
+        QTest::newRow("one text element") << QVariant(QVariantList{1, 2, QStringLiteral("x")}) << QList<qint64>{};
+        QTest::newRow("not an array") << QVariant(QStringLiteral("1")) << QList<qint64>{};
+        QTest::newRow("absent") << QVariant() << QList<qint64>{};
+    }
+    void loadsFavorites()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(QList<qint64>, favorites);
+        if (stored.isValid())
+            f->defaults().set(ServerStore::favoritesKey(), stored);
+
+        QCOMPARE(f->makeStore().favoriteSiteIDs(), favorites);
+    }
+
+    void refreshIntervalAnnouncesOnlyChanges()
+    {
+        ServerStore &store = f->makeStore(120);
+        QSignalSpy changed(&store, &ServerStore::refreshIntervalChanged);
+
+        store.setRefreshInterval(120);
+        QCOMPARE(changed.count(), 0);
+        store.setRefreshInterval(60);
+        QCOMPARE(changed.count(), 1);
+        // NaN never equals anything, itself included.
+        store.setRefreshInterval(std::nan(""));
+        store.setRefreshInterval(std::nan(""));
+        QCOMPARE(changed.count(), 3);
+    }
+
+    void accountDisplayName_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("blanks around") << QStringLiteral("  Agency \n") << QStringLiteral("Agency");
+        QTest::newRow("blanks only") << QStringLiteral(" \t\n ") << QStringLiteral("Ploi");
+        QTest::newRow("empty") << QString() << QStringLiteral("Ploi");
+    }
+    void accountDisplayName()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QCOMPARE(ServerStore::accountDisplayName(typed), stored);
+    }
+
+    void addAccountChecksTrimsStoresAndRefreshes()
+    {
+        f->ploi(tokenA).on("GET", "/api/servers", FakePloiServer::page({serverJson(1, QStringLiteral("web-1"))}));
+        f->ploi(tokenA).on("GET", sitesPath(1), FakePloiServer::page({}));
+        ServerStore &store = f->makeStore();
+        QSignalSpy accountsChanged(&store, &ServerStore::accountsChanged);
+
+        const PloiAccount added =
+            finish(store.addAccount(QStringLiteral("  Agency "), AccountColor::green, tokenA + QStringLiteral("\n")));
+
+        QCOMPARE(added.name, QStringLiteral("Agency"));
+        QCOMPARE(added.color, AccountColor::green);
+        static const QRegularExpression uuid(
+            QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
+        QVERIFY2(uuid.match(added.id).hasMatch(), qPrintable(added.id));
+        QCOMPARE(store.accounts(), QList<PloiAccount>{added});
+        QCOMPARE(accountsChanged.count(), 1);
+        QCOMPARE(finish(f->tokens.token(added.id)), std::optional<QString>(tokenA));
+        QVERIFY(!f->requestedTokens.contains(tokenA + QStringLiteral("\n")));
+        QCOMPARE(PloiAccount::decodeList(*f->reopenDefaults()->data(ServerStore::accountsKey())),
+                 std::optional<QList<PloiAccount>>(QList<PloiAccount>{added}));
+        // The token check and the refresh each list the servers.
+        QCOMPARE(f->ploi(tokenA).requestCount("GET", "/api/servers"), 2);
+        QCOMPARE(store.serversOfAccount(added.id).size(), 1);
+    }
+
+    void addAccountFailuresStoreNothing_data()
+    {
+        QTest::addColumn<bool>("tokenRefused");
+        QTest::newRow("token refused by Ploi") << true;
+        QTest::newRow("secret store refuses the write") << false;
+    }
+    void addAccountFailuresStoreNothing()
+    {
+        QFETCH(bool, tokenRefused);
+        if (!tokenRefused)
+            f->ploi(tokenA).on("GET", "/api/servers", FakePloiServer::page({}));
+        f->tokens.failWrites = !tokenRefused;
+        ServerStore &store = f->makeStore();
+
+        bool threw = false;
+        try {
+            finish(store.addAccount(QStringLiteral("Agency"), AccountColor::blue,
+                                   tokenRefused ? QStringLiteral("wrong") : tokenA));
+        } catch (const PloiAPIError &error) {
+            threw = tokenRefused && error.kind() == PloiAPIError::unauthorized;
+        } catch (const TestTokenStore::WriteError &) {
+            threw = !tokenRefused;
+        }
+        QVERIFY(threw);
+        QVERIFY(store.accounts().isEmpty());
+        QVERIFY(!f->reopenDefaults()->object(ServerStore::accountsKey()));
+    }
+
+    void updateAccountWithoutTokenKeepsErrorAndDoesNotRefresh()
+    {
+        const PloiAccount a = account(QStringLiteral("A"), QStringLiteral("Old"));
+        f->seedAccounts({{a, tokenA}});
+        f->ploi(tokenA).on("GET", "/api/servers", FakePloiServer::json(500, QByteArrayLiteral("{}")));
+        ServerStore &store = f->makeStore();
+        finish(store.refresh());
+        const QString error = store.errors().value(a.id);
+        QVERIFY(!error.isEmpty());
+        const int requests = f->ploi(tokenA).requestCount();
+
+        finish(store.updateAccount(a.id, QStringLiteral(" New "), AccountColor::pink, QStringLiteral("  ")));
+
+        QCOMPARE(store.accounts(), (QList<PloiAccount>{account(a.id, QStringLiteral("New"), AccountColor::pink)}));
+        QCOMPARE(store.errors().value(a.id), error);
+        QCOMPARE(f->ploi(tokenA).requestCount(), requests);
+        QCOMPARE(finish(f->tokens.token(a.id)), std::optional<QString>(tokenA));
+        QCOMPARE(PloiAccount::decodeList(*f->reopenDefaults()->data(ServerStore::accountsKey()))->first().name,
+                 QStringLiteral("New"));
+    }
+
+    void updateAccountWithNewTokenClearsErrorAndPauseThenRefreshes()
+    {
+        const PloiAccount a = account(QStringLiteral("A"), QStringLiteral("Agency"));
+        f->seedAccounts({{a, tokenA}});
+        f->ploi(tokenA).on("GET", "/api/servers",
+                           FakePloiServer::json(429, QByteArrayLiteral("{}")).withHeader("Retry-After", "600"));
+        const QString tokenB = QStringLiteral("token-b");
+        f->ploi(tokenB).on("GET", "/api/servers", FakePloiServer::page({serverJson(7, QStringLiteral("db"))}));
+        f->ploi(tokenB).on("GET", sitesPath(7), FakePloiServer::page({}));
+        ServerStore &store = f->makeStore();
+        finish(store.refresh());
+        QVERIFY(store.pausedUntil().contains(a.id));
+
+        finish(store.updateAccount(a.id, QStringLiteral("Agency"), AccountColor::blue, tokenB + QStringLiteral(" ")));
+
+        QVERIFY(!store.pausedUntil().contains(a.id));
+        QVERIFY(!store.errors().contains(a.id));
+        QCOMPARE(finish(f->tokens.token(a.id)), std::optional<QString>(tokenB));
+        // The refresh ran despite the old pause: it was forgotten with the old token.
+        QCOMPARE(f->ploi(tokenB).requestCount("GET", "/api/servers"), 2);
+        QCOMPARE(store.serversOfAccount(a.id).size(), 1);
+    }
+
+    void updateAccountRefusedTokenChangesNothing()
+    {
+        const PloiAccount a = account(QStringLiteral("A"), QStringLiteral("Agency"));
+        f->seedAccounts({{a, tokenA}});
+        ServerStore &store = f->makeStore();
+        QSignalSpy accountsChanged(&store, &ServerStore::accountsChanged);
+
+        try {
+            finish(store.updateAccount(a.id, QStringLiteral("Renamed"), AccountColor::gray, QStringLiteral("refused")));
+            QFAIL("the refused token was accepted");
+        } catch (const PloiAPIError &error) {
+            QCOMPARE(error.kind(), PloiAPIError::unauthorized);
+        }
+        QCOMPARE(store.accounts(), QList<PloiAccount>{a});
+        QCOMPARE(accountsChanged.count(), 0);
+        QCOMPARE(finish(f->tokens.token(a.id)), std::optional<QString>(tokenA));
+
+        finish(store.updateAccount(QStringLiteral("unknown"), QStringLiteral("X"), AccountColor::gray,
+                                           std::nullopt));
+        QCOMPARE(accountsChanged.count(), 0);
+    }
+
+    void removeAccountDropsItsDataOrNothingWhenTheTokenStays()
+    {
+        const PloiAccount a = account(QStringLiteral("A"), QStringLiteral("Agency"));
+        f->seedAccounts({{a, tokenA}});
+        f->ploi(tokenA).on("GET", "/api/servers", FakePloiServer::page({serverJson(1, QStringLiteral("web"))}));
+        f->ploi(tokenA).on("GET", sitesPath(1), FakePloiServer::page({siteJson(10, 1, QStringLiteral("a.test"))}));
+        ServerStore &store = f->makeStore();
+        finish(store.refresh());
+        QCOMPARE(store.sites().size(), 1);
+
+        f->tokens.failWrites = true;
+        QVERIFY_THROWS_EXCEPTION(TestTokenStore::WriteError, finish(store.removeAccount(a.id)));
+        QCOMPARE(store.accounts().size(), 1);
+        QCOMPARE(store.servers().size(), 1);
+
+        f->tokens.failWrites = false;
+        finish(store.removeAccount(a.id));
+        QVERIFY(store.accounts().isEmpty());
+        QVERIFY(store.servers().isEmpty());
+        QVERIFY(store.sites().isEmpty());
+        QVERIFY(store.accountServers().isEmpty());
+        QVERIFY(store.serverWatches().isEmpty());
+        QVERIFY(!finish(f->tokens.token(a.id)));
+    }
+
+    void serviceForServerFailures_data()
+    {
+        QTest::addColumn<qint64>("serverID");
+        QTest::addColumn<QString>("tokenAfterRefresh"); // "-" removes it
+        QTest::addColumn<int>("failure");
+        QTest::newRow("no owner") << qint64(99) << tokenA << int(PloiAPIError::server);
+        QTest::newRow("token removed") << qint64(1) << QStringLiteral("-") << int(PloiAPIError::unauthorized);
+        QTest::newRow("empty token") << qint64(1) << QString() << int(PloiAPIError::unauthorized);
+    }
+    void serviceForServerFailures()
+    {
+        QFETCH(qint64, serverID);
+        QFETCH(QString, tokenAfterRefresh);
+        QFETCH(int, failure);
+        const PloiAccount a = account(QStringLiteral("A"), QStringLiteral("Agency"));
+        f->seedAccounts({{a, tokenA}});
+        f->ploi(tokenA).on("GET", "/api/servers", FakePloiServer::page({serverJson(1, QStringLiteral("web"))}));
+        f->ploi(tokenA).on("GET", sitesPath(1), FakePloiServer::page({}));
+        ServerStore &store = f->makeStore();
+        finish(store.refresh());
+        const std::optional<QString> token =
+            tokenAfterRefresh == u"-" ? std::nullopt : std::optional<QString>(tokenAfterRefresh);
+        finish(f->tokens.setToken(token, a.id));
+
+        try {
+            finish(store.serviceForServer(serverID));
+            QFAIL("no failure");
+        } catch (const PloiAPIError &error) {
+            QCOMPARE(int(error.kind()), failure);
+            if (error.kind() == PloiAPIError::server)
+                QCOMPARE(error.statusCode(), 404);
+        }
+    }
+
+    void serviceForServerPassesTheTokenAsStored()
+    {
+        const QString padded = QStringLiteral(" padded ");
+        const PloiAccount a = account(QStringLiteral("A"), QStringLiteral("Agency"));
+        f->seedAccounts({{a, padded}});
+        f->ploi(padded).on("GET", "/api/servers", FakePloiServer::page({serverJson(1, QStringLiteral("web"))}));
+        f->ploi(padded).on("GET", sitesPath(1), FakePloiServer::page({}));
+        ServerStore &store = f->makeStore();
+        finish(store.refresh());
+        f->requestedTokens.clear();
+
+        QVERIFY(finish(store.serviceForServer(1)));
+        QCOMPARE(f->requestedTokens, QStringList{padded});
+    }
+
+private:
+    std::unique_ptr<StoreFixture> f;
+};
+
+QTEST_GUILESS_MAIN(StoreAccountsTest)
+#include "StoreAccountsTest.moc"

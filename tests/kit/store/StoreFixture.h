@@ -1,0 +1,210 @@
+#pragma once
+
+#include "kit/ploi/PloiClient.h"
+#include "kit/store/InMemoryTokenStore.h"
+#include "kit/store/ServerStore.h"
+#include "platform/UserDefaults.h"
+#include "support/FakePloiServer.h"
+#include "support/ManualClock.h"
+
+#include <QCoroTask>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <exception>
+#include <stdexcept>
+#include <type_traits>
+
+#include <map>
+#include <memory>
+
+namespace vantry::test {
+
+namespace detail {
+
+template <typename T>
+struct Completion
+{
+    QEventLoop *loop = nullptr;
+    bool done = false;
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
+    std::exception_ptr error;
+};
+
+template <typename T>
+QCoro::Task<void> complete(QCoro::Task<T> task, std::shared_ptr<Completion<T>> state)
+{
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await task;
+            state->value = true;
+        } else {
+            state->value = co_await task;
+        }
+    } catch (...) {
+        state->error = std::current_exception();
+    }
+    state->done = true;
+    if (state->loop)
+        state->loop->quit();
+}
+
+} // namespace detail
+
+/// Runs a task to its end in a nested event loop and returns its result or rethrows its exception. Gives up after
+/// `timeoutMs` with a std::runtime_error. (QCoro::waitFor never returns when the task throws.)
+template <typename T>
+T finish(QCoro::Task<T> task, int timeoutMs = 10000)
+{
+    QEventLoop loop;
+    auto state = std::make_shared<detail::Completion<T>>();
+    state->loop = &loop;
+    auto runner = detail::complete<T>(std::move(task), state);
+    if (!state->done) {
+        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    state->loop = nullptr;
+    if (!state->done)
+        throw std::runtime_error("task did not finish in time");
+    if (state->error)
+        std::rethrow_exception(state->error);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*state->value);
+}
+
+inline QJsonObject serverJson(qint64 id, const QString &name, const QString &status = QStringLiteral("active"))
+{
+    return QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("name"), name}, {QStringLiteral("status"), status}};
+}
+
+inline QJsonObject siteJson(qint64 id, qint64 serverID, const QString &domain,
+                            const QString &status = QStringLiteral("active"), const QString &lastDeployAt = {})
+{
+    QJsonObject site{{QStringLiteral("id"), id},
+                     {QStringLiteral("server_id"), serverID},
+                     {QStringLiteral("domain"), domain},
+                     {QStringLiteral("status"), status}};
+    if (!lastDeployAt.isEmpty())
+        site.insert(QStringLiteral("last_deploy_at"), lastDeployAt);
+    return site;
+}
+
+inline QJsonObject deploymentJson(const QString &id, const QString &status)
+{
+    return QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("status"), status}};
+}
+
+inline QByteArray sitesPath(qint64 serverID)
+{
+    return "/api/servers/" + QByteArray::number(serverID) + "/sites";
+}
+
+inline QByteArray sitePath(qint64 serverID, qint64 siteID)
+{
+    return sitesPath(serverID) + '/' + QByteArray::number(siteID);
+}
+
+/// The in-memory token store, able to refuse writes the way a locked secret store does.
+class TestTokenStore : public InMemoryTokenStore
+{
+public:
+    struct WriteError : Error
+    {
+        QString userMessage() const override { return QStringLiteral("The secret store refused the write."); }
+    };
+
+    QCoro::Task<void> setToken(std::optional<QString> token, QString accountID) override
+    {
+        if (failWrites)
+            throw WriteError();
+        co_await InMemoryTokenStore::setToken(std::move(token), std::move(accountID));
+    }
+
+    bool failWrites = false;
+};
+
+/// One store with its collaborators: an in-memory token store, a temporary defaults file, a manual clock, and one
+/// fake Ploi server per API token (the service factory picks the server by the token it is given).
+class StoreFixture
+{
+    // Declared first so they outlive the store.
+    QTemporaryDir m_dir;
+    std::unique_ptr<UserDefaults> m_defaults;
+    std::map<QString, std::unique_ptr<FakePloiServer>> m_servers;
+    std::unique_ptr<FakePloiServer> m_refusing;
+
+public:
+    StoreFixture() : m_defaults(UserDefaults::atPath(m_dir.filePath(QStringLiteral("defaults.conf")))) {}
+
+    /// The fake Ploi answering for a token (made on first use). Requests with an unknown token go to a server that
+    /// refuses everything with 401.
+    FakePloiServer &ploi(const QString &token)
+    {
+        auto &server = m_servers[token];
+        if (!server)
+            server = std::make_unique<FakePloiServer>();
+        return *server;
+    }
+
+    /// Stores the account list the store will load, and each account's token.
+    void seedAccounts(const QList<std::pair<PloiAccount, QString>> &accountsWithTokens)
+    {
+        QList<PloiAccount> accounts;
+        for (const auto &[account, token] : accountsWithTokens) {
+            accounts.append(account);
+            finish(tokens.setToken(token, account.id));
+        }
+        defaults().set(ServerStore::accountsKey(), PloiAccount::encodeList(accounts));
+    }
+
+    ServerStore::ServiceFactory factory()
+    {
+        return [this](const QString &token) -> std::shared_ptr<PloiService> {
+            requestedTokens.append(token);
+            FakePloiServer *server = m_servers.count(token) ? m_servers[token].get() : &refusing();
+            return std::make_shared<PloiClient>(token, server->baseURL(), &network, std::chrono::milliseconds(3000));
+        };
+    }
+
+    ServerStore &makeStore(double refreshInterval = 120)
+    {
+        store = std::make_unique<ServerStore>(&tokens, m_defaults.get(), factory(), refreshInterval, clock);
+        return *store;
+    }
+
+    UserDefaults &defaults() { return *m_defaults; }
+    /// A second view of the same defaults file, as the next start of the application would read it.
+    std::unique_ptr<UserDefaults> reopenDefaults()
+    {
+        m_defaults->sync();
+        return UserDefaults::atPath(m_defaults->filePath());
+    }
+
+    QNetworkAccessManager network;
+    TestTokenStore tokens;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    QStringList requestedTokens;
+    std::unique_ptr<ServerStore> store;
+
+private:
+    FakePloiServer &refusing()
+    {
+        if (!m_refusing) {
+            m_refusing = std::make_unique<FakePloiServer>();
+            m_refusing->setFallback(FakePloiServer::json(401, QByteArrayLiteral("{\"message\":\"Unauthenticated.\"}")));
+        }
+        return *m_refusing;
+    }
+};
+
+inline PloiAccount account(const QString &id, const QString &name, AccountColor color = AccountColor::blue)
+{
+    return PloiAccount{id, name, color};
+}
+
+} // namespace vantry::test
