@@ -55,16 +55,15 @@ public:
         co_return result;
     }
 
-    QCoro::Task<DeployStart> deploy(qint64, qint64) override { co_return DeployStart{}; }
+    QCoro::Task<DeployStart> deploy(qint64, qint64) override { co_return DeployStart {}; }
     QCoro::Task<QString> rebootServer(qint64) override { co_return QString(); }
     QCoro::Task<void> restartService(ServerService, qint64) override { co_return; }
-    QCoro::Task<QList<Deployment>> deployments(qint64, qint64, qint64) override { co_return QList<Deployment>{}; }
-    QCoro::Task<Deployment> deployment(qint64, qint64, QString) override { co_return Deployment{}; }
+    QCoro::Task<QList<Deployment>> deployments(qint64, qint64, qint64) override { co_return QList<Deployment> {}; }
+    QCoro::Task<Deployment> deployment(qint64, qint64, QString) override { co_return Deployment {}; }
     QCoro::Task<QString> deployLog(qint64, qint64, QString) override { co_return QString(); }
 };
 
-template<typename F>
-double medianMs(F call)
+template<typename F> double medianMs(F call)
 {
     constexpr int runs = 41;
     std::vector<double> times;
@@ -86,13 +85,13 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const auto defaults = UserDefaults::atPath(dir.filePath(u"defaults.conf"_qs));
     InMemoryTokenStore tokens;
-    ServerStore store(&tokens, defaults.get(),
-                      [](const QString &) { return std::make_shared<ListingService>(); }, 120);
+    ServerStore store(
+        &tokens, defaults.get(), [](const QString &) { return std::make_shared<ListingService>(); }, 120);
 
     test::await(store.addAccount(u"Agency"_qs, AccountColor::blue, u"token"_qs));
     store.autoRefresh()->request_stop();
     // Favourites spread over the listing, as a user would mark a handful.
-    for (qint64 serverID : {7, 450, 999, 1500, 1980})
+    for (qint64 serverID : { 7, 450, 999, 1500, 1980 })
         store.toggleFavorite(store.sites().value(serverID).first());
 
     std::printf("BENCH queries_servers %lld servers\n", static_cast<long long>(store.servers().size()));
@@ -100,15 +99,15 @@ int main(int argc, char **argv)
     {
         const char *name;
         QString query;
-    } queries[] = {{"empty", QString()}, {"one_letter", u"e"_qs}, {"no_match", u"zqx"_qs}};
+    } queries[] = { { "empty", QString() }, { "one_letter", u"e"_qs }, { "no_match", u"zqx"_qs } };
     for (const auto &q : queries) {
         qsizetype shown = 0;
         const double groupsMs = medianMs([&] { shown = store.groups(q.query).size(); });
         const double favoritesMs = medianMs([&] { shown += store.favorites(q.query).size(); });
         std::printf("BENCH queries_groups_%s_ms %.3f ms bound=%.0f ratio=%.3f\n", q.name, groupsMs, boundMs,
-                    groupsMs / boundMs);
+            groupsMs / boundMs);
         std::printf("BENCH queries_favorites_%s_ms %.3f ms bound=%.0f ratio=%.3f\n", q.name, favoritesMs, boundMs,
-                    favoritesMs / boundMs);
+            favoritesMs / boundMs);
         if (shown < 0)
             return 1;
     }

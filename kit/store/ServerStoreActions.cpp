@@ -1,5 +1,5 @@
-#include "kit/store/ServerStore.h"
 #include "kit/ploi/PloiAPIError.h"
+#include "kit/store/ServerStore.h"
 
 namespace vantry {
 
@@ -18,7 +18,7 @@ QString serverKey(qint64 serverID)
 // The requests below are plain coroutines with by-value parameters, so nothing they use lives in a closure.
 
 QCoro::Task<QString> sendDeploy(std::shared_ptr<PloiService> service, qint64 serverID, qint64 siteID,
-                                std::function<void(const DeployStart &)> started)
+    std::function<void(const DeployStart &)> started)
 {
     const DeployStart start = co_await service->deploy(serverID, siteID);
     started(start);
@@ -31,7 +31,7 @@ QCoro::Task<QString> sendReboot(std::shared_ptr<PloiService> service, qint64 ser
 }
 
 QCoro::Task<QString> sendRestart(std::shared_ptr<PloiService> service, ServerService serverService, Server server,
-                                 std::function<QString()> ownerName)
+    std::function<QString()> ownerName)
 {
     try {
         co_await service->restartService(serverService, server.id);
@@ -111,12 +111,12 @@ QCoro::Task<void> ServerStore::runSiteAction(QString key, qint64 serverID, SiteO
         failure = messageOf(error);
     }
     if (failure) {
-        setNotice(Notice{Notice::Kind::failure, *failure});
+        setNotice(Notice { Notice::Kind::failure, *failure });
         removePending(key);
         co_return;
     }
 
-    setNotice(Notice{Notice::Kind::success, successText});
+    setNotice(Notice { Notice::Kind::success, successText });
     // The key stays held through the refresh, so the action cannot be repeated before its result is listed.
     co_await refresh();
     removePending(key);
@@ -139,7 +139,8 @@ void ServerStore::dismissNotice()
 
 void ServerStore::removePending(const QString &key)
 {
-    mutate(m_pending, [&](QSet<QString> &set) { set.remove(key); }, &ServerStore::pendingChanged);
+    mutate(
+        m_pending, [&](QSet<QString> &set) { set.remove(key); }, &ServerStore::pendingChanged);
 }
 
 } // namespace vantry

@@ -43,8 +43,8 @@ void ServerStore::startAutoRefresh()
     });
 }
 
-QCoro::Task<void> ServerStore::autoRefreshLoop(QPointer<ServerStore> store, std::shared_ptr<Clock> clock,
-                                               std::stop_token stop)
+QCoro::Task<void> ServerStore::autoRefreshLoop(
+    QPointer<ServerStore> store, std::shared_ptr<Clock> clock, std::stop_token stop)
 {
     while (!stop.stop_requested()) {
         if (store)

@@ -1,5 +1,5 @@
-#include "kit/store/ServerStore.h"
 #include "kit/ploi/TextRules.h"
+#include "kit/store/ServerStore.h"
 
 #include <QHash>
 
@@ -47,7 +47,11 @@ char16_t asciiLower(char16_t c)
 class LooseQuery
 {
 public:
-    explicit LooseQuery(const QString &query) : m_text(looseForm(query)), m_isASCII(isASCII(m_text)) {}
+    explicit LooseQuery(const QString &query)
+        : m_text(looseForm(query))
+        , m_isASCII(isASCII(m_text))
+    {
+    }
 
     bool isFoundIn(const QString &haystack) const
     {
@@ -84,8 +88,8 @@ private:
 
 } // namespace
 
-QList<ServerStore::ServerGroup> ServerStore::groups(const QString &search,
-                                                    const std::optional<QString> &accountID) const
+QList<ServerStore::ServerGroup> ServerStore::groups(
+    const QString &search, const std::optional<QString> &accountID) const
 {
     const QString query = text::trimmedBlanks(search);
     const LooseQuery looseQuery(query);
@@ -105,7 +109,7 @@ QList<ServerStore::ServerGroup> ServerStore::groups(const QString &search,
             || (server.ipAddress && server.ipAddress->contains(query))
             || (matchAccountNames && looseQuery.isFoundIn(owner->name));
         if (wholeServer) {
-            result.append(ServerGroup{server, sites, *owner});
+            result.append(ServerGroup { server, sites, *owner });
             continue;
         }
 
@@ -115,13 +119,13 @@ QList<ServerStore::ServerGroup> ServerStore::groups(const QString &search,
                 matching.append(site);
         }
         if (!matching.isEmpty())
-            result.append(ServerGroup{server, matching, *owner});
+            result.append(ServerGroup { server, matching, *owner });
     }
     return result;
 }
 
-QList<ServerStore::Favorite> ServerStore::favorites(const QString &search,
-                                                    const std::optional<QString> &accountID) const
+QList<ServerStore::Favorite> ServerStore::favorites(
+    const QString &search, const std::optional<QString> &accountID) const
 {
     if (m_favoriteSiteIDs.isEmpty())
         return {};
@@ -138,7 +142,7 @@ QList<ServerStore::Favorite> ServerStore::favorites(const QString &search,
             const auto slot = firstShown.find(site.id);
             if (slot == firstShown.end() || slot->has_value())
                 continue;
-            *slot = Favorite{site, group.server};
+            *slot = Favorite { site, group.server };
             if (--missing == 0)
                 break;
         }
