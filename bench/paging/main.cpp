@@ -39,7 +39,8 @@ struct Result
 QCoro::Task<void> listEverything(PloiClient &client, Result &result)
 {
     try {
-        const QList<Server> servers = co_await client.servers();
+        QCoro::Task<QList<Server>> listing = client.servers();
+        const QList<Server> servers = co_await listing;
         result.servers = servers.size();
         std::vector<QCoro::Task<QList<Site>>> fetches;
         fetches.reserve(sitesOf);

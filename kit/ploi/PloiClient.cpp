@@ -179,6 +179,8 @@ QCoro::Task<QByteArray> PloiClient::send(
     throw errorForStatus(code, body, reply->rawHeader("Retry-After"));
 }
 
+// Each request is named before it is awaited: g++ 12 mishandles temporaries inside a co_await expression.
+
 template<typename T>
 QCoro::Task<QList<T>> PloiClient::fetchAll(Endpoint endpoint, QString encodedPath, std::stop_token stop)
 {
@@ -186,7 +188,8 @@ QCoro::Task<QList<T>> PloiClient::fetchAll(Endpoint endpoint, QString encodedPat
     for (qint64 page = 1;; ++page) {
         const Query query { { QStringLiteral("per_page"), decimal(pageSize) },
             { QStringLiteral("page"), decimal(page) } };
-        const QByteArray body = co_await send(endpoint, "GET", encodedPath, query, stop);
+        QCoro::Task<QByteArray> request = send(endpoint, "GET", encodedPath, query, stop);
+        const QByteArray body = co_await request;
         const auto decoded = Page<T>::decode(body);
         if (!decoded)
             throw PloiAPIError::makeInvalidResponse();
@@ -216,8 +219,9 @@ QCoro::Task<QList<Site>> PloiClient::sites(qint64 serverID, std::stop_token stop
 
 QCoro::Task<DeployStart> PloiClient::deploy(qint64 serverID, qint64 siteID)
 {
-    const QByteArray body
-        = co_await send(m_endpoint, "POST", sitePath(serverID, siteID) + QStringLiteral("/deploy"), {}, {});
+    QCoro::Task<QByteArray> request
+        = send(m_endpoint, "POST", sitePath(serverID, siteID) + QStringLiteral("/deploy"), {}, {});
+    const QByteArray body = co_await request;
     const auto decoded = DeployResponse::decode(body);
     co_return DeployStart {
         .message = decoded && decoded->message ? *decoded->message : QStringLiteral("Deployment queued."),
@@ -227,22 +231,25 @@ QCoro::Task<DeployStart> PloiClient::deploy(qint64 serverID, qint64 siteID)
 
 QCoro::Task<QString> PloiClient::rebootServer(qint64 serverID)
 {
-    const QByteArray body = co_await send(
-        m_endpoint, "POST", QStringLiteral("servers/") + decimal(serverID) + QStringLiteral("/restart"), {}, {});
+    QCoro::Task<QByteArray> request
+        = send(m_endpoint, "POST", QStringLiteral("servers/") + decimal(serverID) + QStringLiteral("/restart"), {}, {});
+    const QByteArray body = co_await request;
     const auto decoded = MessageResponse::decode(body);
     co_return decoded && decoded->message ? *decoded->message : QStringLiteral("Server is rebooting.");
 }
 
 QCoro::Task<void> PloiClient::restartService(ServerService service, qint64 serverID)
 {
-    co_await send(m_endpoint, "POST", service.requestPath(serverID), {}, {});
+    QCoro::Task<QByteArray> request = send(m_endpoint, "POST", service.requestPath(serverID), {}, {});
+    co_await request;
 }
 
 QCoro::Task<QList<Deployment>> PloiClient::deployments(qint64 serverID, qint64 siteID, qint64 limit)
 {
     const Query query { { QStringLiteral("per_page"), decimal(limit) } };
-    const QByteArray body
-        = co_await send(m_endpoint, "GET", sitePath(serverID, siteID) + QStringLiteral("/deployments"), query, {});
+    QCoro::Task<QByteArray> request
+        = send(m_endpoint, "GET", sitePath(serverID, siteID) + QStringLiteral("/deployments"), query, {});
+    const QByteArray body = co_await request;
     const auto page = Page<Deployment>::decode(body);
     if (!page)
         throw PloiAPIError::makeInvalidResponse();
@@ -251,8 +258,9 @@ QCoro::Task<QList<Deployment>> PloiClient::deployments(qint64 serverID, qint64 s
 
 QCoro::Task<Deployment> PloiClient::deployment(qint64 serverID, qint64 siteID, QString deploymentID)
 {
-    const QByteArray body = co_await send(m_endpoint, "GET",
-        sitePath(serverID, siteID) + QStringLiteral("/deployments/") + deploymentSegment(deploymentID), {}, {});
+    const QString path = sitePath(serverID, siteID) + QStringLiteral("/deployments/") + deploymentSegment(deploymentID);
+    QCoro::Task<QByteArray> request = send(m_endpoint, "GET", path, {}, {});
+    const QByteArray body = co_await request;
     auto single = Single<Deployment>::decode(body);
     if (!single)
         throw PloiAPIError::makeInvalidResponse();
@@ -261,10 +269,10 @@ QCoro::Task<Deployment> PloiClient::deployment(qint64 serverID, qint64 siteID, Q
 
 QCoro::Task<QString> PloiClient::deployLog(qint64 serverID, qint64 siteID, QString deploymentID)
 {
-    const QByteArray body = co_await send(m_endpoint, "GET",
-        sitePath(serverID, siteID) + QStringLiteral("/deployments/") + deploymentSegment(deploymentID)
-            + QStringLiteral("/log"),
-        {}, {});
+    const QString path = sitePath(serverID, siteID) + QStringLiteral("/deployments/") + deploymentSegment(deploymentID)
+        + QStringLiteral("/log");
+    QCoro::Task<QByteArray> request = send(m_endpoint, "GET", path, {}, {});
+    const QByteArray body = co_await request;
     const auto single = Single<LogResponse>::decode(body);
     if (!single)
         throw PloiAPIError::makeInvalidResponse();

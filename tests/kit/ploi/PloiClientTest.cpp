@@ -32,6 +32,11 @@ QJsonArray servers(qint64 first, qint64 count)
     return list;
 }
 
+template<typename T> QCoro::Task<void> drop(QCoro::Task<T> task)
+{
+    co_await task;
+}
+
 QByteArray compact(const QJsonObject &object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
@@ -54,14 +59,13 @@ private Q_SLOTS:
         QTest::addColumn<Query>("query");
 
         const Query firstPage { { u"per_page"_qs, u"50"_qs }, { u"page"_qs, u"1"_qs } };
-        QTest::newRow("servers") << Operation([](PloiClient &c) -> QCoro::Task<void> { co_await c.servers(); })
-                                 << QByteArray("GET") << QByteArray("/api/servers") << firstPage;
-        QTest::newRow("sites, negative id")
-            << Operation([](PloiClient &c) -> QCoro::Task<void> { co_await c.sites(-5); }) << QByteArray("GET")
-            << QByteArray("/api/servers/-5/sites") << firstPage;
-        QTest::newRow("deploy") << Operation([](PloiClient &c) -> QCoro::Task<void> { co_await c.deploy(12, 345); })
+        QTest::newRow("servers") << Operation([](PloiClient &c) { return drop(c.servers()); }) << QByteArray("GET")
+                                 << QByteArray("/api/servers") << firstPage;
+        QTest::newRow("sites, negative id") << Operation([](PloiClient &c) { return drop(c.sites(-5)); })
+                                            << QByteArray("GET") << QByteArray("/api/servers/-5/sites") << firstPage;
+        QTest::newRow("deploy") << Operation([](PloiClient &c) { return drop(c.deploy(12, 345)); })
                                 << QByteArray("POST") << QByteArray("/api/servers/12/sites/345/deploy") << Query {};
-        QTest::newRow("reboot") << Operation([](PloiClient &c) -> QCoro::Task<void> { co_await c.rebootServer(12); })
+        QTest::newRow("reboot") << Operation([](PloiClient &c) { return drop(c.rebootServer(12)); })
                                 << QByteArray("POST") << QByteArray("/api/servers/12/restart") << Query {};
         QTest::newRow("restart nginx") << Operation([](PloiClient &c) {
             return c.restartService(ServerService::nginx, 12);
@@ -72,18 +76,16 @@ private Q_SLOTS:
                 << Operation([service](PloiClient &c) { return c.restartService(service, 12); }) << QByteArray("POST")
                 << QByteArray("/api/servers/12/services/database/reload") << Query {};
         }
-        QTest::newRow("deployments") << Operation([](PloiClient &c) -> QCoro::Task<void> {
-            co_await c.deployments(12, 345, 10);
-        }) << QByteArray("GET") << QByteArray("/api/servers/12/sites/345/deployments")
+        QTest::newRow("deployments") << Operation([](PloiClient &c) { return drop(c.deployments(12, 345, 10)); })
+                                     << QByteArray("GET") << QByteArray("/api/servers/12/sites/345/deployments")
                                      << Query { { u"per_page"_qs, u"10"_qs } };
         QTest::newRow("deployment, id escaped as one segment")
-            << Operation([](PloiClient &c) -> QCoro::Task<void> { co_await c.deployment(12, 345, u"a/b?c#d e%"_qs); })
+            << Operation([](PloiClient &c) { return drop(c.deployment(12, 345, u"a/b?c#d e%"_qs)); })
             << QByteArray("GET") << QByteArray("/api/servers/12/sites/345/deployments/a%2Fb%3Fc%23d%20e%25")
             << Query {};
-        QTest::newRow("log") << Operation([](PloiClient &c) -> QCoro::Task<void> {
-            co_await c.deployLog(12, 345, u"77"_qs);
-        }) << QByteArray("GET")
-                             << QByteArray("/api/servers/12/sites/345/deployments/77/log") << Query {};
+        QTest::newRow("log") << Operation([](PloiClient &c) { return drop(c.deployLog(12, 345, u"77"_qs)); })
+                             << QByteArray("GET") << QByteArray("/api/servers/12/sites/345/deployments/77/log")
+                             << Query {};
     }
 
     void everyOperationSendsItsRequest()
