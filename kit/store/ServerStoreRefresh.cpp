@@ -42,13 +42,17 @@ QCoro::Task<void> fetchSitesOfServer(std::shared_ptr<PloiService> service, qint6
     }
 }
 
-QCollator listCollator()
+// Opening an ICU collator costs more than sorting one server's sites, so each thread keeps one.
+const QCollator &listCollator()
 {
-    // The C locale collates by code point, without numeric or case-insensitive modes; English stands in for it.
-    const QLocale locale = QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale();
-    QCollator collator(locale);
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    thread_local const QCollator collator = [] {
+        // The C locale collates by code point, without numeric or case-insensitive modes; English stands in.
+        const QLocale locale = QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale();
+        QCollator c(locale);
+        c.setNumericMode(true);
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
     return collator;
 }
 
@@ -236,14 +240,14 @@ QList<Site> ServerStore::deployingSites(const SitesMap &sites)
 
 void ServerStore::sortServersByName(QList<Server> &servers)
 {
-    const QCollator collator = listCollator();
+    const QCollator &collator = listCollator();
     std::stable_sort(servers.begin(), servers.end(),
                      [&](const Server &a, const Server &b) { return collator.compare(a.name, b.name) < 0; });
 }
 
 void ServerStore::sortSitesByDomain(QList<Site> &sites)
 {
-    const QCollator collator = listCollator();
+    const QCollator &collator = listCollator();
     std::stable_sort(sites.begin(), sites.end(),
                      [&](const Site &a, const Site &b) { return collator.compare(a.domain, b.domain) < 0; });
 }
