@@ -56,27 +56,22 @@ QCoro::Task<void> listEverything(PloiClient &client, Result &result)
         result.loop->quit();
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+struct Measurement
 {
-    QCoreApplication app(argc, argv);
-    QLoggingCategory::setFilterRules(u"vantry.*.debug=false"_qs); // stderr writes would be measured too
+    bool ok = false;
+    qint64 wallMs = 0;
+    int requests = 0;
+    int connections = 0;
+};
+
+// One cold run: a fresh server and network manager, so every run opens its own connections.
+Measurement measure(const QJsonArray &servers, const QList<QJsonArray> &sitesByServer)
+{
     FakePloiServer server;
     QNetworkAccessManager network;
-
-    QJsonArray servers;
-    for (int id = 1; id <= serverCount; ++id) {
-        servers.append(QJsonObject { { u"id"_qs, id }, { u"name"_qs, QStringLiteral("web-%1").arg(id) },
-            { u"ip_address"_qs, u"10.0.0.1"_qs }, { u"status"_qs, u"active"_qs } });
-        QJsonArray sites;
-        for (int s = 1; s <= sitesPerServer; ++s) {
-            sites.append(QJsonObject { { u"id"_qs, id * 10 + s }, { u"server_id"_qs, id },
-                { u"domain"_qs, QStringLiteral("site%1.example.com").arg(id * 10 + s) },
-                { u"status"_qs, u"active"_qs } });
-        }
-        server.on("GET", QStringLiteral("/api/servers/%1/sites").arg(id).toLatin1(), FakePloiServer::paged(sites));
-    }
+    for (qsizetype i = 0; i < sitesByServer.size(); ++i)
+        server.on("GET", QStringLiteral("/api/servers/%1/sites").arg(i + 1).toLatin1(),
+            FakePloiServer::paged(sitesByServer.at(i)));
     server.on("GET", "/api/servers", FakePloiServer::paged(servers));
     server.setLatency(latencyMs);
 
@@ -96,16 +91,51 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_paging: run failed: %s (servers %lld, sites %lld)\n",
             qPrintable(result.done ? result.failure : u"timed out"_qs), qlonglong(result.servers),
             qlonglong(result.sites));
-        return 1;
+        return {};
+    }
+    return { true, wall, server.requestCount(), server.connectionsAccepted() };
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(u"vantry.*.debug=false"_qs); // stderr writes would be measured too
+
+    QJsonArray servers;
+    QList<QJsonArray> sitesByServer;
+    for (int id = 1; id <= serverCount; ++id) {
+        servers.append(QJsonObject { { u"id"_qs, id }, { u"name"_qs, QStringLiteral("web-%1").arg(id) },
+            { u"ip_address"_qs, u"10.0.0.1"_qs }, { u"status"_qs, u"active"_qs } });
+        QJsonArray sites;
+        for (int s = 1; s <= sitesPerServer; ++s) {
+            sites.append(QJsonObject { { u"id"_qs, id * 10 + s }, { u"server_id"_qs, id },
+                { u"domain"_qs, QStringLiteral("site%1.example.com").arg(id * 10 + s) },
+                { u"status"_qs, u"active"_qs } });
+        }
+        sitesByServer.append(sites);
+    }
+
+    // The best of three cold runs: a busy machine only ever adds time.
+    Measurement best;
+    int mostRequests = 0;
+    for (int run = 0; run < 3; ++run) {
+        const Measurement m = measure(servers, sitesByServer);
+        if (!m.ok)
+            return 1;
+        mostRequests = qMax(mostRequests, m.requests);
+        if (!best.ok || m.wallMs < best.wallMs)
+            best = m;
     }
 
     const int pages = (serverCount + pageSize - 1) / pageSize;
     const int rounds = (sitesOf + connectionsPerHost - 1) / connectionsPerHost;
     const qint64 bound = qint64(pages + rounds) * latencyMs;
     const int requestBound = pages + sitesOf;
-    std::printf("BENCH paging_wall %lld ms bound=%lld ratio=%.2f\n", qlonglong(wall), qlonglong(bound),
-        double(wall) / double(bound));
-    std::printf("BENCH paging_requests %d count bound=%d\n", server.requestCount(), requestBound);
-    std::printf("BENCH paging_connections %d count\n", server.connectionsAccepted());
+    std::printf("BENCH paging_wall %lld ms bound=%lld ratio=%.2f\n", qlonglong(best.wallMs), qlonglong(bound),
+        double(best.wallMs) / double(bound));
+    std::printf("BENCH paging_requests %d count bound=%d\n", mostRequests, requestBound);
+    std::printf("BENCH paging_connections %d count\n", best.connections);
     return 0;
 }
