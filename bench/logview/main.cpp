@@ -148,8 +148,11 @@ int main(int argc, char **argv)
         edit.setPlainText(log);
         setText << double(timer.nsecsElapsed()) / 1e6;
     }
-    report("logview_part_extract", extract);
-    report("logview_part_set_text", setText);
+    // Unbounded: the excerpt search, and what putting the whole text in at once would cost.
+    std::sort(extract.begin(), extract.end());
+    std::sort(setText.begin(), setText.end());
+    std::printf("BENCH logview_part_extract %.1f ms\n", extract.at(extract.size() / 2));
+    std::printf("BENCH logview_part_set_text %.1f ms\n", setText.at(setText.size() / 2));
 
     QList<double> direct, complete;
     for (int i = 0; i < 5; ++i) {
