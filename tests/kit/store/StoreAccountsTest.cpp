@@ -270,6 +270,25 @@ private Q_SLOTS:
         QVERIFY(!finish(f->tokens.token(a.id)));
     }
 
+    void removingTheLastAccountStopsTheLoop()
+    {
+        const PloiAccount a = account(QStringLiteral("A"), QStringLiteral("Agency"));
+        const PloiAccount b = account(QStringLiteral("B"), QStringLiteral("Brand"));
+        f->seedAccounts({{a, tokenA}, {b, QStringLiteral("token-b")}});
+        ServerStore &store = f->makeStore();
+        store.startAutoRefresh();
+        const ServerStore::JobHandle loop = store.autoRefresh();
+        QVERIFY(loop);
+
+        finish(store.removeAccount(a.id));
+        QCOMPARE(store.autoRefresh(), loop);
+        QVERIFY(!loop->stop_requested());
+
+        finish(store.removeAccount(b.id));
+        QVERIFY(!store.autoRefresh());
+        QVERIFY(loop->stop_requested());
+    }
+
     void serviceForServerFailures_data()
     {
         QTest::addColumn<qint64>("serverID");

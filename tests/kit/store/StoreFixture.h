@@ -13,6 +13,7 @@
 #include <QNetworkAccessManager>
 #include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <exception>
@@ -140,6 +141,16 @@ class StoreFixture
 
 public:
     StoreFixture() : m_defaults(UserDefaults::atPath(m_dir.filePath(QStringLiteral("defaults.conf")))) {}
+    ~StoreFixture()
+    {
+        // A pass still waiting for Ploi must not resume into a destroyed store.
+        if (store && store->autoRefresh())
+            store->autoRefresh()->request_stop();
+        if (store)
+            (void)QTest::qWaitFor([this] { return !store->isRefreshing(); }, 5000);
+    }
+    StoreFixture(const StoreFixture &) = delete;
+    StoreFixture &operator=(const StoreFixture &) = delete;
 
     /// The fake Ploi answering for a token (made on first use). Requests with an unknown token go to a server that
     /// refuses everything with 401.

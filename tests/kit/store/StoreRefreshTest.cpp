@@ -190,11 +190,16 @@ private Q_SLOTS:
         f->ploi(tokenA).setLatency(20);
         ServerStore &store = f->makeStore();
 
-        QCoro::Task<void> pass = store.refresh();
-        QTRY_COMPARE_WITH_TIMEOUT(f->ploi(tokenA).requestCount("GET", sitesPath(1)), 1, 2000);
-        finish(store.removeAccount(a.id));
-        finish(std::move(pass));
+        // The account goes while its site requests are under way.
+        std::optional<QCoro::Task<void>> removal;
+        connect(&f->ploi(tokenA), &FakePloiServer::requestReceived, this, [&](const FakeRequest &request) {
+            if (request.path == sitesPath(1) && !removal)
+                removal = store.removeAccount(a.id);
+        });
 
+        finish(store.refresh());
+
+        QVERIFY(removal && removal->isReady());
         QVERIFY(store.servers().isEmpty());
         QVERIFY(store.sites().isEmpty());
         QVERIFY(store.accountServers().isEmpty());
