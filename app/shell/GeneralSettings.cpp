@@ -175,6 +175,8 @@ void GeneralSettings::setLaunchAtLogin(bool enabled)
             m_loginItem.registerItem();
         else
             m_loginItem.unregisterItem();
+        // A change that went through makes an earlier failure's text stale.
+        m_launchError.reset();
     } catch (const LoginItemError &error) {
         m_launchError = tr("Could not change launch at login: ") + error.userMessage();
     }

@@ -191,12 +191,22 @@ QWidget *PloiAccountsSection::makeRow(const PloiAccount &account)
     else
         menuButton->setIcon(icon);
     menuButton->setAutoRaise(true);
-    menuButton->setFocusPolicy(Qt::NoFocus);
-    menuButton->setPopupMode(QToolButton::InstantPopup);
-    menuButton->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0px; }"_qs);
+    menuButton->setFocusPolicy(Qt::TabFocus);
     menuButton->setToolTip(tr("Edit or remove ") + account.name);
     menuButton->setAccessibleName(tr("Edit or remove ") + account.name);
-    auto *menu = new QMenu(menuButton);
+    // popup(), not a button menu's exec(): no nested event loop, and a menu that outlives a rebuilt row.
+    connect(menuButton, &QToolButton::clicked, this, [this, account, menuButton] {
+        showRowMenu(account, menuButton->mapToGlobal(QPoint(0, menuButton->height())));
+    });
+    layout->addWidget(menuButton, 0, Qt::AlignVCenter);
+    return row;
+}
+
+QMenu *PloiAccountsSection::showRowMenu(const PloiAccount &account, const QPoint &position)
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(u"accountMenu"_qs);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
     QAction *edit = menu->addAction(tr("Edit…"));
     edit->setObjectName(u"editAction"_qs);
     connect(edit, &QAction::triggered, this, [this, account] { openSheet(AccountSheet::Mode::edit(account)); });
@@ -204,9 +214,8 @@ QWidget *PloiAccountsSection::makeRow(const PloiAccount &account)
     QAction *remove = menu->addAction(tr("Remove…"));
     remove->setObjectName(u"removeAction"_qs);
     connect(remove, &QAction::triggered, this, [this, account] { confirmRemoval(account); });
-    menuButton->setMenu(menu);
-    layout->addWidget(menuButton, 0, Qt::AlignVCenter);
-    return row;
+    menu->popup(position);
+    return menu;
 }
 
 void PloiAccountsSection::openSheet(AccountSheet::Mode mode)

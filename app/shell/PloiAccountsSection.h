@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class QMenu;
 class QVBoxLayout;
 
 namespace vantry {
@@ -37,6 +38,8 @@ public:
     // The account's error; "Loading…" until the store's first completed refresh; else its servers and sites.
     static StatusLine statusLine(const ServerStore &store, const PloiAccount &account);
 
+    // "Edit…" and "Remove…" for the account's row.
+    QMenu *showRowMenu(const PloiAccount &account, const QPoint &position);
     void openSheet(AccountSheet::Mode mode);
     // Asks whether to remove the account; the store removes it only after "Remove".
     void confirmRemoval(const PloiAccount &account);

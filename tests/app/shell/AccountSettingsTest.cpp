@@ -13,9 +13,11 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 using namespace vantry;
 using vantry::test::SettingsFixture;
@@ -132,6 +134,35 @@ private Q_SLOTS:
         test::await(fixture.store->removeAccount(u"A"_qs));
         QTRY_VERIFY(!row(section, u"A"_qs));
         QVERIFY(row(section, u"B"_qs));
+    }
+
+    void rowMenuSurvivesARebuiltRow()
+    {
+        SettingsFixture fixture({ account(u"A"_qs, u"Work"_qs) });
+        QWidget window;
+        auto *section = new PloiAccountsSection(*fixture.store, {}, &window);
+        window.show();
+        auto *button = row(*section, u"A"_qs)->findChild<QToolButton *>(u"accountMenuButton"_qs);
+        QCOMPARE(button->toolTip(), u"Edit or remove Work"_qs);
+        button->click();
+        QPointer<QMenu> menu = section->findChild<QMenu *>(u"accountMenu"_qs);
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->isVisible());
+        QStringList items;
+        for (QAction *action : menu->actions())
+            items.append(action->isSeparator() ? u"-"_qs : action->text());
+        QCOMPARE(items, (QStringList { u"Edit…"_qs, u"-"_qs, u"Remove…"_qs }));
+
+        // A refresh rebuilds the rows while the menu is up; its items still act on the account.
+        test::await(fixture.store->refresh());
+        QTRY_VERIFY(row(*section, u"A"_qs)->findChild<QToolButton *>(u"accountMenuButton"_qs) != button);
+        QVERIFY(menu);
+        menu->findChild<QAction *>(u"editAction"_qs)->trigger();
+        menu->close();
+        QVERIFY(section->sheet());
+        QCOMPARE(section->sheet()->mode().identity(), u"A"_qs);
+        QCOMPARE(section->sheet()->findChild<QPushButton *>(u"saveButton"_qs)->text(), u"Save"_qs);
+        section->sheet()->reject();
     }
 
     void colourOffered_data()

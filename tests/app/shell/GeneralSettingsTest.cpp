@@ -280,6 +280,12 @@ private Q_SLOTS:
         QVERIFY2(error->text().startsWith(u"Could not change launch at login: "_qs), qPrintable(error->text()));
         QVERIFY(error->text().size() > u"Could not change launch at login: "_qs.size());
         QCOMPARE(error->palette().color(QPalette::WindowText), PanelColors(settings.palette()).red());
+
+        // Once the folder can be made, a retry goes through and the stale text goes.
+        QVERIFY(QFile::remove(blocked));
+        toggle->click();
+        QVERIFY(toggle->isChecked());
+        QVERIFY(error->isHidden());
     }
 };
 
