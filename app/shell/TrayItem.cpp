@@ -1,0 +1,209 @@
+#include "app/shell/TrayItem.h"
+
+#include "kit/store/ServerStore.h"
+#include "platform/SymbolIcon.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QPainter>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QVBoxLayout>
+
+namespace vantry {
+
+Q_DECLARE_LOGGING_CATEGORY(lcShell)
+
+namespace {
+
+constexpr int iconSizes[] = { 16, 22, 24, 32, 48, 64 };
+
+QPixmap tintedSvg(const QString &path, int size, const QColor &color)
+{
+    // The SVG icon engine (a plugin) draws the image; only its shape is kept.
+    QPixmap pixmap = QIcon(path).pixmap(size, size);
+    QPainter painter(&pixmap);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(pixmap.rect(), color);
+    return pixmap;
+}
+
+} // namespace
+
+TrayItem::TrayItem(ServerStore &store, QWidget *content, QObject *parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_panel(std::make_unique<QWidget>())
+    , m_menu(std::make_unique<QMenu>())
+{
+    m_panel->setObjectName(QStringLiteral("panelWindow"));
+    m_panel->setWindowTitle(QStringLiteral("Vantry"));
+    auto *layout = new QVBoxLayout(m_panel.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    if (content)
+        layout->addWidget(content);
+    m_panel->installEventFilter(this);
+
+    QAction *open = m_menu->addAction(QStringLiteral("Open Vantry"));
+    open->setObjectName(QStringLiteral("openPanelAction"));
+    m_menu->addSeparator();
+    QAction *settings = m_menu->addAction(QStringLiteral("Settings…"));
+    QAction *quit = m_menu->addAction(QStringLiteral("Quit Vantry"));
+    connect(open, &QAction::triggered, this, &TrayItem::showPanel);
+    connect(settings, &QAction::triggered, this, [this] {
+        hidePanel();
+        Q_EMIT settingsRequested();
+    });
+    connect(quit, &QAction::triggered, this, &TrayItem::quitRequested);
+
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        // A drop-down: no frame, no taskbar entry, above other windows.
+        m_panel->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        m_tray = new QSystemTrayIcon(this);
+        m_tray->setToolTip(QStringLiteral("Vantry"));
+        m_tray->setContextMenu(m_menu.get());
+        connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+                togglePanel();
+        });
+    }
+
+    for (auto signal : { &ServerStore::serversChanged, &ServerStore::sitesChanged, &ServerStore::errorsChanged,
+             &ServerStore::deployFailuresChanged, &ServerStore::accountsChanged })
+        connect(&m_store, signal, this, &TrayItem::updateIcon);
+    qApp->installEventFilter(this);
+    updateIcon();
+}
+
+TrayItem::~TrayItem()
+{
+    qApp->removeEventFilter(this);
+}
+
+QIcon TrayItem::menuBarIcon(const QColor &color)
+{
+    QIcon icon;
+    for (int size : iconSizes)
+        icon.addPixmap(tintedSvg(QStringLiteral(":/MenuBarIcon.svg"), size, color));
+    return icon;
+}
+
+QIcon TrayItem::warningIcon(const QColor &color)
+{
+    QIcon icon;
+    for (int size : iconSizes)
+        icon.addPixmap(SymbolIcon::pixmap(QStringLiteral("exclamationmark.triangle"), size, color));
+    return icon;
+}
+
+QColor TrayItem::iconColor() const
+{
+    return QApplication::palette().color(QPalette::WindowText);
+}
+
+void TrayItem::updateIcon()
+{
+    const auto health = m_store.health();
+    m_showsWarning = health && *health == Health::failing;
+    const QIcon icon = m_showsWarning ? warningIcon(iconColor()) : menuBarIcon(iconColor());
+    if (m_tray)
+        m_tray->setIcon(icon);
+    m_panel->setWindowIcon(icon);
+}
+
+void TrayItem::show()
+{
+    if (m_tray) {
+        m_tray->show();
+        qCDebug(lcShell) << "tray icon shown";
+    } else {
+        // Without a tray the panel is the application's window.
+        QApplication::setQuitOnLastWindowClosed(true);
+        showPanel();
+    }
+}
+
+void TrayItem::togglePanel()
+{
+    if (m_panel->isVisible() && m_tray)
+        hidePanel();
+    else
+        showPanel();
+}
+
+void TrayItem::showPanel()
+{
+    m_wasActive = false;
+    if (m_tray)
+        placePanel();
+    m_panel->show();
+    m_panel->raise();
+    m_panel->activateWindow();
+    qCDebug(lcShell) << "panel shown";
+}
+
+void TrayItem::hidePanel()
+{
+    if (m_tray)
+        m_panel->hide();
+}
+
+void TrayItem::placePanel()
+{
+    m_panel->adjustSize();
+    const QSize size = m_panel->sizeHint().expandedTo(m_panel->minimumSizeHint());
+    const QRect iconRect = m_tray ? m_tray->geometry() : QRect();
+    const QPoint anchor = iconRect.isValid() ? iconRect.center() : QCursor::pos();
+    QScreen *screen = QGuiApplication::screenAt(anchor);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    // Below an icon in the upper half of the screen, above one in the lower half.
+    const bool below = anchor.y() < area.center().y();
+    const int edge = iconRect.isValid() ? (below ? iconRect.bottom() + 4 : iconRect.top() - 4) : anchor.y();
+    QPoint topLeft(anchor.x() - size.width() / 2, below ? edge : edge - size.height());
+    topLeft.setX(std::clamp(topLeft.x(), area.left(), std::max(area.left(), area.right() - size.width())));
+    topLeft.setY(std::clamp(topLeft.y(), area.top(), std::max(area.top(), area.bottom() - size.height())));
+    m_panel->move(topLeft);
+}
+
+bool TrayItem::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange) {
+        updateIcon();
+    } else if (watched == m_panel.get()) {
+        switch (event->type()) {
+        case QEvent::Paint:
+        case QEvent::UpdateRequest:
+            if (!m_painted) {
+                m_painted = true;
+                // After this event has been handled, so the first frame is really drawn.
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        qCDebug(lcShell) << "panel painted";
+                        Q_EMIT panelPainted();
+                    },
+                    Qt::QueuedConnection);
+            }
+            break;
+        case QEvent::WindowActivate: m_wasActive = true; break;
+        case QEvent::WindowDeactivate:
+            // Like a drop-down: gone once the user works elsewhere, but only after it really had the focus (a
+            // desktop without a window manager never gives it).
+            if (m_wasActive && m_tray && !QApplication::activeModalWidget() && !QApplication::activePopupWidget())
+                QMetaObject::invokeMethod(this, &TrayItem::hidePanel, Qt::QueuedConnection);
+            break;
+        default: break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace vantry

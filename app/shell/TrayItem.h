@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QIcon>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class QMenu;
+class QSystemTrayIcon;
+
+namespace vantry {
+
+class ServerStore;
+
+// The tray icon and the panel it drops down. With no system tray the panel is an ordinary window instead.
+class TrayItem : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Takes ownership of `content` (the panel's root view).
+    TrayItem(ServerStore &store, QWidget *content, QObject *parent = nullptr);
+    ~TrayItem() override;
+
+    // Whether a tray host was there when the item was made.
+    bool hasTray() const { return m_tray != nullptr; }
+    QSystemTrayIcon *trayIcon() const { return m_tray; }
+    QMenu *menu() const { return m_menu.get(); }
+    // The window holding the panel.
+    QWidget *panel() const { return m_panel.get(); }
+    // True while the icon shows the warning symbol (the store's health is failing).
+    bool showsWarning() const { return m_showsWarning; }
+
+    void show();
+    void togglePanel();
+    void showPanel();
+    void hidePanel();
+
+    // The tray image drawn in `color` (one colour, so it suits light and dark panels).
+    static QIcon menuBarIcon(const QColor &color);
+    static QIcon warningIcon(const QColor &color);
+
+Q_SIGNALS:
+    void settingsRequested();
+    void quitRequested();
+    // Once, when the panel is first painted (start-up measurements).
+    void panelPainted();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void updateIcon();
+    void placePanel();
+    QColor iconColor() const;
+
+    ServerStore &m_store;
+    std::unique_ptr<QWidget> m_panel;
+    std::unique_ptr<QMenu> m_menu;
+    QSystemTrayIcon *m_tray = nullptr;
+    bool m_showsWarning = false;
+    bool m_painted = false;
+    bool m_wasActive = false;
+};
+
+} // namespace vantry

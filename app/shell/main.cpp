@@ -1,0 +1,51 @@
+#include "app/panel/MenuContentView.h"
+#include "app/panel/NoticeView.h"
+#include "app/panel/PanelList.h"
+#include "app/shell/SingleInstance.h"
+#include "app/shell/TrayItem.h"
+#include "app/shell/VantryApp.h"
+#include "kit/store/ServerStore.h"
+#include "platform/BundleInfo.h"
+#include "platform/SymbolIcon.h"
+#include "platform/Workspace.h"
+
+#include <QApplication>
+#include <QStyle>
+
+using namespace vantry;
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vantry"));
+    QApplication::setApplicationDisplayName(
+        BundleInfo::value(QStringLiteral("CFBundleDisplayName")).value_or(QStringLiteral("Vantry")));
+    QApplication::setApplicationVersion(
+        BundleInfo::value(QStringLiteral("CFBundleShortVersionString")).value_or(QString()));
+    QApplication::setDesktopFileName(BundleInfo::identifier());
+    // The tray item keeps the application alive while no window is open.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    SingleInstance instance;
+    if (instance.signalRunningInstance())
+        return 0;
+    instance.listen();
+
+    SymbolIcon::ensureTheme();
+    SymbolIcon::setStandardIconProvider(
+        [](int pixmap) { return QApplication::style()->standardIcon(QStyle::StandardPixmap(pixmap)); });
+
+    VantryApp app(
+        { .arguments = QApplication::arguments(), .openURL = [](const QUrl &url) { Workspace::openURL(url); } });
+
+    auto *content = new MenuContentView(app.store(), app.defaults());
+    TrayItem tray(app.store(), content);
+    QObject::connect(content, &MenuContentView::settingsRequested, &app, &VantryApp::openSettings);
+    QObject::connect(content, &MenuContentView::quitRequested, &application, &QApplication::quit);
+    QObject::connect(&instance, &SingleInstance::activationRequested, &tray, &TrayItem::showPanel);
+    QObject::connect(&tray, &TrayItem::settingsRequested, &app, &VantryApp::openSettings);
+    QObject::connect(&tray, &TrayItem::quitRequested, &application, &QApplication::quit);
+    tray.show();
+
+    return application.exec();
+}

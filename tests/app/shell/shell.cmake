@@ -1,0 +1,4 @@
+vantry_add_test(test_notifications SOURCES ${CMAKE_CURRENT_LIST_DIR}/NotificationsTest.cpp
+                LIBS vantry_app vantry_test_support LABELS app)
+vantry_add_test(test_startup SOURCES ${CMAKE_CURRENT_LIST_DIR}/StartupTest.cpp
+                LIBS vantry_app vantry_test_support LABELS app)
