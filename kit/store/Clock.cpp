@@ -24,12 +24,12 @@ public:
         if (m_fd < 0)
             return;
         const double whole = std::floor(seconds);
-        itimerspec spec{};
-        spec.it_value.tv_sec = time_t(whole);
-        spec.it_value.tv_nsec = long((seconds - whole) * 1e9);
-        if (spec.it_value.tv_sec == 0 && spec.it_value.tv_nsec == 0)
-            spec.it_value.tv_nsec = 1; // zero would disarm the timer
-        if (::timerfd_settime(m_fd, 0, &spec, nullptr) != 0) {
+        itimerspec timing{};
+        timing.it_value.tv_sec = time_t(whole);
+        timing.it_value.tv_nsec = long((seconds - whole) * 1e9);
+        if (timing.it_value.tv_sec == 0 && timing.it_value.tv_nsec == 0)
+            timing.it_value.tv_nsec = 1; // zero would disarm the timer
+        if (::timerfd_settime(m_fd, 0, &timing, nullptr) != 0) {
             ::close(m_fd);
             m_fd = -1;
         }
@@ -47,9 +47,9 @@ public:
     // Makes the timer expire right away; safe from any thread.
     void fireNow() const
     {
-        itimerspec spec{};
-        spec.it_value.tv_nsec = 1;
-        ::timerfd_settime(m_fd, 0, &spec, nullptr);
+        itimerspec timing{};
+        timing.it_value.tv_nsec = 1;
+        ::timerfd_settime(m_fd, 0, &timing, nullptr);
     }
 
 private:

@@ -47,9 +47,11 @@ QCoro::Task<void> ServerStore::updateAccount(QString id, QString name, AccountCo
     const QString newToken = trimmedToken(token.value_or(QString()));
     if (!newToken.isEmpty()) {
         co_await checkToken(newToken);
+        // The account list may have changed while we waited: look the account up again by id.
+        if (!exists())
+            co_return;
         const std::optional<QString> stored = newToken;
         co_await m_tokenStore->setToken(stored, id);
-        // The account list may have changed while we waited: look the account up again by id.
         if (!exists())
             co_return;
         removeError(id);

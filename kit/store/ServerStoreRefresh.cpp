@@ -73,8 +73,14 @@ QCoro::Task<void> ServerStore::refresh()
         purgeAccounts(stale);
 
     const QList<PloiAccount> accounts = activeAccounts();
-    for (const PloiAccount &account : accounts)
-        co_await refreshAccount(account.id);
+    for (const PloiAccount &account : accounts) {
+        // refreshAccount records its own failures; anything else still must not leave the pass flagged as running.
+        try {
+            co_await refreshAccount(account.id);
+        } catch (const std::exception &error) {
+            recordError(error, account.id);
+        }
+    }
 
     setIsRefreshing(false);
 }
