@@ -1,10 +1,10 @@
 #include "kit/store/Clock.h"
 
-#include <QCoroSignal>
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <chrono>
+#include <coroutine>
 #include <cmath>
 #include <ctime>
 
@@ -56,6 +56,30 @@ private:
     int m_fd = -1;
 };
 
+// Waits for the next emission of a signal and resumes from the event loop, outside the emission, because the
+// resumed coroutine destroys the sender. (QCoro's signal awaiter mishandles signals with a private tag.)
+template <typename Sender, typename Signal>
+class NextEmission
+{
+public:
+    NextEmission(Sender *sender, Signal signal) : m_sender(sender), m_signal(signal) {}
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> awaiting)
+    {
+        m_connection = QObject::connect(m_sender, m_signal, m_sender, [this, awaiting] {
+            QObject::disconnect(m_connection);
+            QTimer::singleShot(0, [awaiting] { awaiting.resume(); });
+        });
+    }
+    void await_resume() const noexcept {}
+
+private:
+    Sender *m_sender;
+    Signal m_signal;
+    QMetaObject::Connection m_connection;
+};
+
 class SystemClock final : public Clock
 {
 public:
@@ -71,7 +95,8 @@ public:
         if (timer.fd() >= 0) {
             QSocketNotifier notifier(timer.fd(), QSocketNotifier::Read);
             const std::stop_callback wake(stop, [&timer] { timer.fireNow(); });
-            co_await qCoro(&notifier, &QSocketNotifier::activated);
+            NextEmission expired(&notifier, &QSocketNotifier::activated);
+            co_await expired;
             co_return;
         }
         // No timerfd: a precise Qt timer, which pauses during suspend.
@@ -82,7 +107,8 @@ public:
         const std::stop_callback wake(stop, [&fallback] {
             QMetaObject::invokeMethod(&fallback, [&fallback] { fallback.start(0); }, Qt::QueuedConnection);
         });
-        co_await qCoro(&fallback, &QTimer::timeout);
+        NextEmission timedOut(&fallback, &QTimer::timeout);
+        co_await timedOut;
     }
 };
 
