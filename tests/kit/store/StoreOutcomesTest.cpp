@@ -104,6 +104,15 @@ private Q_SLOTS:
         QCOMPARE(outcomes.size(), 1);
         QCOMPARE(store.deployFailures().value(10).deployment->id, QStringLiteral("d10"));
         QCOMPARE(store.deployFailures().value(10).site.lastDeployAt, listed(store, 10).lastDeployAt);
+
+        // A deploy time that goes away is no transition, but the record no longer matches: it is made again,
+        // without a notification.
+        const int historyReads = ploi().requestCount("GET", sitePath(1, 10) + "/deployments");
+        listSite10(QStringLiteral("deploy-failed"), QString());
+        finish(store.refresh());
+        QCOMPARE(outcomes.size(), 1);
+        QCOMPARE(ploi().requestCount("GET", sitePath(1, 10) + "/deployments"), historyReads + 1);
+        QCOMPARE(store.deployFailures().value(10).site, listed(store, 10));
     }
 
     void failedSiteWithoutUsableHistoryGetsABareRecord_data()
