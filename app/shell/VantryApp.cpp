@@ -1,6 +1,8 @@
 #include "app/shell/VantryApp.h"
 
 #include "app/panel/DeploysWindow.h"
+#include "app/shell/SettingsWindow.h"
+#include "app/shell/Updater.h"
 #include "kit/ploi/DemoPloiService.h"
 #include "kit/ploi/PloiClient.h"
 #include "kit/ploi/PloiDashboard.h"
@@ -104,6 +106,7 @@ VantryApp::VantryApp(Environment environment, QObject *parent)
 
 VantryApp::~VantryApp()
 {
+    m_settingsWindow.reset();
     m_store.reset();
 }
 
@@ -222,7 +225,26 @@ void VantryApp::openDeploy(qint64 serverID, qint64 siteID, std::optional<QString
 
 void VantryApp::openSettings()
 {
+    if (!m_settingsWindow) {
+        const QPointer<NotificationCenter> center(m_center.get());
+        GeneralSettings::Environment environment { .requestNotificationPermission = [center] { askPermission(center); },
+            .openURL = m_environment.openURL };
+        m_settingsWindow = std::make_unique<SettingsWindow>(*m_store, *m_standard, &updater(), std::move(environment));
+    }
+    m_settingsWindow->present();
     Q_EMIT settingsRequested();
+}
+
+Updater &VantryApp::updater()
+{
+    if (!m_updater) {
+        if (!m_network)
+            m_network = std::make_unique<QNetworkAccessManager>();
+        const auto value = [](const QString &key) { return BundleInfo::value(key).value_or(QString()); };
+        m_updater = std::make_unique<Updater>(value(BundleInfo::updateFeedKey), value(BundleInfo::updatePublicKeyKey),
+            value(u"CFBundleShortVersionString"_qs), m_network.get(), m_standard.get());
+    }
+    return *m_updater;
 }
 
 } // namespace vantry

@@ -22,7 +22,9 @@ namespace vantry {
 class DemoPloiService;
 class NotificationCenter;
 class ServerStore;
+class SettingsWindow;
 class TokenStore;
+class Updater;
 class UserDefaults;
 
 // The start-up wiring: settings, normal or demo mode, the store, the notifier and their callbacks.
@@ -75,6 +77,10 @@ public:
 
     // Asks for the settings window; whoever builds it connects to settingsRequested.
     void openSettings();
+    // Made on first use, which is when the settings window's content is first built.
+    Updater &updater();
+    // Null until the settings are first opened.
+    SettingsWindow *settingsWindow() const { return m_settingsWindow.get(); }
 
 Q_SIGNALS:
     void settingsRequested();
@@ -95,6 +101,8 @@ private:
     std::unique_ptr<NotificationCenter> m_center;
     std::unique_ptr<Notifier> m_notifier;
     std::unique_ptr<ServerStore> m_store;
+    std::unique_ptr<Updater> m_updater;
+    std::unique_ptr<SettingsWindow> m_settingsWindow;
 };
 
 } // namespace vantry

@@ -6,3 +6,6 @@ vantry_add_test(test_settings_accounts
                 LIBS vantry_app vantry_test_support LABELS app)
 target_compile_definitions(test_settings_accounts PRIVATE
                            VANTRY_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
+vantry_add_test(test_settings_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/SettingsWindowTest.cpp
+                LIBS vantry_app vantry_test_support LABELS app)
+target_compile_definitions(test_settings_window PRIVATE VANTRY_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
