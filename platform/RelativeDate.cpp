@@ -25,22 +25,21 @@ QString counted(qint64 count, const Unit &unit, bool past)
 
 QString RelativeDate::format(const QDateTime &date, const QDateTime &now)
 {
+    if (!date.isValid() || !now.isValid())
+        return QString();
     // Calendar arithmetic in local time, as a person reads "yesterday".
     const bool past = date < now;
     const QDateTime from = (past ? date : now).toLocalTime();
     const QDateTime to = (past ? now : date).toLocalTime();
 
-    QDateTime cursor = from;
-    qint64 years = 0;
-    while (cursor.addYears(1) <= to) {
-        cursor = cursor.addYears(1);
-        ++years;
-    }
-    qint64 months = 0;
-    while (cursor.addMonths(1) <= to) {
-        cursor = cursor.addMonths(1);
-        ++months;
-    }
+    qint64 years = to.date().year() - from.date().year();
+    if (from.addYears(int(years)) > to)
+        --years;
+    QDateTime cursor = from.addYears(int(years));
+    qint64 months = (to.date().year() - cursor.date().year()) * 12 + to.date().month() - cursor.date().month();
+    if (cursor.addMonths(int(months)) > to)
+        --months;
+    cursor = cursor.addMonths(int(months));
     qint64 days = cursor.daysTo(to);
     if (cursor.addDays(days) > to)
         --days;

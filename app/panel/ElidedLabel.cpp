@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <cmath>
+
 namespace vantry {
 
 ElidedLabel::ElidedLabel(const QString &text, Qt::TextElideMode mode, QWidget *parent)
@@ -28,8 +30,9 @@ void ElidedLabel::setColor(const QColor &color)
 
 QSize ElidedLabel::sizeHint() const
 {
-    const QFontMetrics metrics = fontMetrics();
-    return {metrics.horizontalAdvance(m_text), metrics.height()};
+    // Rounded up: painting elides as soon as the text is a fraction wider than the space it got.
+    const QFontMetricsF metrics(font());
+    return {int(std::ceil(metrics.horizontalAdvance(m_text))) + 1, fontMetrics().height()};
 }
 
 QSize ElidedLabel::minimumSizeHint() const

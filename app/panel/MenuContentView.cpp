@@ -113,10 +113,10 @@ MenuContentView::MenuContentView(ServerStore &store, UserDefaults &settings, QWi
     m_root->addWidget(buildFooter());
 
     auto *settingsShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), this);
-    settingsShortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    settingsShortcut->setContext(Qt::WindowShortcut);
     connect(settingsShortcut, &QShortcut::activated, this, &MenuContentView::openSettings);
     auto *quitShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
-    quitShortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    quitShortcut->setContext(Qt::WindowShortcut);
     connect(quitShortcut, &QShortcut::activated, this, &MenuContentView::quit);
     connect(m_list, &PanelList::contentHeightChanged, this, &MenuContentView::fitHeight);
 
@@ -281,6 +281,8 @@ void MenuContentView::render()
     renderBanners();
     renderContent();
     renderNotice();
+    // Size hints of the rebuilt parts are cached until the layout is told to forget them.
+    layout()->invalidate();
     fitHeight();
 }
 

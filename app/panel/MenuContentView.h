@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/panel/NoticeView.h"
 #include "kit/store/ServerStore.h"
 
 #include <QPointer>
@@ -16,7 +17,6 @@ class QVBoxLayout;
 namespace vantry {
 
 class AccountChips;
-class NoticeView;
 class PanelList;
 class SearchRow;
 class Spinner;

@@ -66,7 +66,7 @@ void PanelList::place()
     const int contentHeight = top + padding;
     const bool heightChanged = contentHeight != m_contentHeight;
     m_contentHeight = contentHeight;
-    m_canvas->resize(viewport()->width(), contentHeight);
+    resizeCanvas();
     realize();
     if (heightChanged) {
         updateGeometry();
@@ -197,6 +197,16 @@ void PanelList::scrollToServer(qint64 serverID)
     }
 }
 
+void PanelList::resizeCanvas()
+{
+    m_canvas->resize(viewport()->width(), m_contentHeight);
+    // A hidden canvas defers its resize event, and with it the scroll range: set the range now so scrolling and
+    // the built range are right before the panel is first shown.
+    QScrollBar *bar = verticalScrollBar();
+    bar->setPageStep(viewport()->height());
+    bar->setRange(0, qMax(0, m_contentHeight - viewport()->height()));
+}
+
 QSize PanelList::sizeHint() const
 {
     return {380, std::min(m_contentHeight, maximumHeight)};
@@ -210,7 +220,7 @@ QSize PanelList::minimumSizeHint() const
 void PanelList::resizeEvent(QResizeEvent *event)
 {
     QScrollArea::resizeEvent(event);
-    m_canvas->resize(viewport()->width(), m_contentHeight);
+    resizeCanvas();
     realize();
 }
 

@@ -61,6 +61,7 @@ private:
     static constexpr qint64 favoritesKey = -1;
 
     void place();
+    void resizeCanvas();
     void realize();
     QWidget *build(const Entry &entry);
     QByteArray signature(const Entry &entry) const;

@@ -30,6 +30,7 @@ private slots:
         QTest::newRow("last month") << now.addMonths(-1).addDays(-2) << u"last month"_qs;
         QTest::newRow("months ago") << now.addMonths(-4) << u"4 months ago"_qs;
         QTest::newRow("next year") << now.addYears(1) << u"next year"_qs;
+        QTest::newRow("month end") << QDateTime(QDate(2026, 2, 28), QTime(14, 30)) << u"2 weeks ago"_qs;
         QTest::newRow("years ago") << now.addYears(-3).addMonths(-2) << u"3 years ago"_qs;
         // 23 hours across midnight is still hours, not "yesterday": the largest unit that fully elapsed counts.
         QTest::newRow("under a day") << now.addSecs(-23 * 3600) << u"23 hours ago"_qs;
@@ -41,6 +42,13 @@ private slots:
         QFETCH(QString, expected);
         const QDateTime now(QDate(2026, 3, 18), QTime(14, 30, 0));
         QCOMPARE(RelativeDate::format(date, now), expected);
+    }
+
+    void invalidDateGivesNoText()
+    {
+        const QDateTime now(QDate(2026, 3, 18), QTime(14, 30, 0));
+        QCOMPARE(RelativeDate::format(QDateTime(), now), QString());
+        QCOMPARE(RelativeDate::format(now, QDateTime()), QString());
     }
 
     void utcAndLocalAgree()

@@ -1,0 +1,689 @@
+#include "PanelFixture.h"
+
+#include "app/panel/AccountChips.h"
+#include "app/panel/Chevron.h"
+#include "app/panel/DeployFailureBanner.h"
+#include "app/panel/FavoriteTile.h"
+#include "app/panel/FavoritesSection.h"
+#include "app/panel/MenuContentView.h"
+#include "app/panel/NoticeView.h"
+#include "app/panel/PanelList.h"
+#include "app/panel/ServerSection.h"
+#include "app/panel/SiteActions.h"
+#include "app/panel/SiteRow.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+using namespace vantry;
+using State = MenuContentView::ContentState;
+
+namespace {
+
+template <typename T = QWidget>
+T *visible(QWidget *root, const QString &name)
+{
+    for (T *w : root->findChildren<T *>(name))
+        if (w->isVisibleTo(root))
+            return w;
+    return nullptr;
+}
+
+template <typename T = QWidget>
+QStringList texts(QWidget *root, const QString &name)
+{
+    QStringList out;
+    for (auto *w : root->findChildren<QWidget *>(name)) {
+        if (!w->isVisibleTo(root))
+            continue;
+        if (auto *label = w->findChild<QLabel *>(u"bannerText"_qs))
+            out << label->text();
+    }
+    return out;
+}
+
+// Titles of a menu, "-" for a divider and a trailing " (off)" for a disabled item.
+QStringList menuItems(QMenu *menu)
+{
+    QStringList out;
+    for (QAction *action : menu->actions())
+        out << (action->isSeparator() ? u"-"_qs : action->text() + (action->isEnabled() ? QString() : u" (off)"_qs));
+    return out;
+}
+
+QAction *item(QMenu *menu, const QString &title)
+{
+    for (QAction *action : menu->actions())
+        if (action->text() == title)
+            return action;
+    return nullptr;
+}
+
+QMessageBox *alert()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *box = qobject_cast<QMessageBox *>(w); box && box->objectName() == u"confirmDestructiveAction")
+            if (box->isVisible())
+                return box;
+    return nullptr;
+}
+
+QJsonArray array(std::initializer_list<QJsonObject> objects)
+{
+    QJsonArray out;
+    for (const QJsonObject &o : objects)
+        out.append(o);
+    return out;
+}
+
+int posts(const FakePloiServer &ploi)
+{
+    int count = 0;
+    for (const FakeRequest &request : ploi.requests())
+        count += request.method == "POST";
+    return count;
+}
+
+} // namespace
+
+// Catches the URLs the panel opens instead of starting a browser.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
+
+class MenuContentViewTest : public QObject
+{
+    Q_OBJECT
+
+    UrlCatcher m_urls;
+
+private slots:
+    void initTestCase()
+    {
+        QDesktopServices::setUrlHandler(u"https"_qs, &m_urls, "open");
+        QDir().mkpath(QStringLiteral(VANTRY_SCREENSHOT_DIR));
+    }
+
+    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(u"https"_qs); }
+
+    void init() { m_urls.urls.clear(); }
+
+    void noAccount()
+    {
+        PanelFixture f(QList<PloiAccount>{});
+        MenuContentView &view = *f.view;
+        QCOMPARE(view.contentState(), State::noAccount);
+        QVERIFY(!visible(&view, u"searchField"_qs));
+        QVERIFY(!visible(&view, u"updatedText"_qs));
+        QVERIFY(!visible<QToolButton>(&view, u"refreshButton"_qs)->isEnabled());
+        auto *button = visible<QPushButton>(&view, u"emptyStateButton"_qs);
+        QVERIFY(button);
+        QCOMPARE(button->text(), u"Add Ploi Account\u2026"_qs);
+        QSignalSpy settings(&view, &MenuContentView::settingsRequested);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(settings.size(), 1);
+    }
+
+    void firstLoadThenError_data()
+    {
+        QTest::addColumn<int>("accountCount");
+        QTest::addColumn<QString>("bannerPrefix");
+        QTest::addColumn<QString>("noServersMessage");
+        QTest::newRow("one account") << 1 << QString() << u"This Ploi account has no servers yet."_qs;
+        QTest::newRow("two accounts") << 2 << u"Work: "_qs << u"Your Ploi accounts have no servers yet."_qs;
+    }
+
+    void firstLoadThenError()
+    {
+        QFETCH(int, accountCount);
+        QFETCH(QString, bannerPrefix);
+        QFETCH(QString, noServersMessage);
+        QList<PloiAccount> accounts{PanelFixture::account(u"A"_qs, u"Work"_qs)};
+        if (accountCount == 2)
+            accounts << PanelFixture::account(u"B"_qs, u"Home"_qs);
+        PanelFixture f(accounts);
+        MenuContentView &view = *f.view;
+        QCOMPARE(view.contentState(), State::firstLoad);
+        QVERIFY(visible(&view, u"firstLoadSpinner"_qs));
+        QVERIFY(!visible(&view, u"searchField"_qs));
+
+        f.ploi.on("GET", "/api/servers", FakePloiServer::json(401, QByteArray(R"({"message":"Unauthenticated."})")));
+        f.refresh();
+        QCOMPARE(view.contentState(), State::noServers);
+        QVERIFY(!visible(&view, u"firstLoadSpinner"_qs));
+        QCOMPARE(visible<QLabel>(&view, u"emptyStateMessage"_qs)->text(), noServersMessage);
+        const QStringList banners = texts(&view, u"accountErrorBanner"_qs);
+        QCOMPARE(banners.size(), accountCount);
+        const QString message = f.store->errors().value(u"A"_qs);
+        QVERIFY(!message.isEmpty());
+        QCOMPARE(banners.first(), bannerPrefix + message);
+    }
+
+    void serverStatusBanners_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("banner");
+        QTest::newRow("unreachable") << u"unreachable"_qs << u"Ploi cannot reach web-1."_qs;
+        QTest::newRow("creation failed") << u"creating-failed"_qs << u"web-1: Creation failed"_qs;
+        QTest::newRow("build failed") << u"building-failed"_qs << u"web-1: Build failed"_qs;
+        QTest::newRow("active") << u"active"_qs << QString();
+        QTest::newRow("rebooting") << u"rebooting"_qs << QString();
+        QTest::newRow("unknown text") << u"melting"_qs << QString();
+    }
+
+    void serverStatusBanners()
+    {
+        QFETCH(QString, status);
+        QFETCH(QString, banner);
+        PanelFixture f;
+        f.serve(u"A"_qs, array({PanelFixture::server(1, u"web-1"_qs, status)}), {});
+        f.refresh();
+        QCOMPARE(texts(f.view.get(), u"serverStatusBanner"_qs),
+                 banner.isEmpty() ? QStringList() : QStringList{banner});
+    }
+
+    void search()
+    {
+        PanelFixture f;
+        f.serve(u"A"_qs, array({PanelFixture::server(1, u"web-1"_qs), PanelFixture::server(2, u"db-1"_qs)}),
+                {{1, array({PanelFixture::site(11, 1, u"shop.example.com"_qs)})}});
+        f.refresh();
+        MenuContentView &view = *f.view;
+        QCOMPARE(view.contentState(), State::list);
+        auto *field = visible<QLineEdit>(&view, u"searchField"_qs);
+        QVERIFY(field);
+        QCOMPARE(field->placeholderText(), u"Search servers and sites"_qs);
+        QVERIFY(!visible(&view, u"clearSearchButton"_qs));
+
+        QTest::keyClicks(field, u"nothing"_qs);
+        view.renderNow();
+        QCOMPARE(view.contentState(), State::noMatch);
+        QCOMPARE(visible<QLabel>(&view, u"noMatchText"_qs)->text(), u"No servers or sites match \u201Cnothing\u201D"_qs);
+        QTest::keyClick(field, Qt::Key_Escape);
+        view.renderNow();
+        QCOMPARE(field->text(), QString());
+        QCOMPARE(view.contentState(), State::list);
+
+        // Blanks count as a search for the panel (sections open) while the store matches everything.
+        f.view->list()->section(1)->toggleExpandedAnimated();
+        QVERIFY(!f.view->list()->section(1)->showsSites());
+        QTest::keyClicks(field, u"  "_qs);
+        view.renderNow();
+        QCOMPARE(view.contentState(), State::list);
+        QVERIFY(f.view->list()->section(1)->showsSites());
+        QVERIFY(f.view->list()->section(1)->chevron()->isTurned());
+        QVERIFY(f.view->list()->section(2));
+        auto *clear = visible<QToolButton>(&view, u"clearSearchButton"_qs);
+        QVERIFY(clear);
+        QCOMPARE(clear->toolTip(), u"Clear search"_qs);
+        QTest::mouseClick(clear, Qt::LeftButton);
+        view.renderNow();
+        QCOMPARE(field->text(), QString());
+        QVERIFY(!visible(&view, u"clearSearchButton"_qs));
+        // The collapsed flag survived the search.
+        QVERIFY(!f.view->list()->section(1)->showsSites());
+        QVERIFY(!f.view->list()->section(1)->chevron()->isTurned());
+    }
+
+    void chipsAndBadges()
+    {
+        PanelFixture f(QList<PloiAccount>{PanelFixture::account(u"A"_qs, u"Work"_qs), PanelFixture::account(u"B"_qs, u"Home"_qs)});
+        f.serve(u"A"_qs, array({PanelFixture::server(1, u"web-1"_qs)}), {});
+        f.serve(u"B"_qs, array({PanelFixture::server(2, u"home-1"_qs)}), {});
+        f.refresh();
+        MenuContentView &view = *f.view;
+        auto *chips = visible<AccountChips>(&view, u"accountChips"_qs);
+        QVERIFY(chips);
+        QVERIFY(f.view->list()->section(1)->findChild<QWidget *>(u"accountBadge"_qs));
+
+        QTest::mouseClick(chips->chips().at(2), Qt::LeftButton);
+        view.renderNow();
+        QCOMPARE(view.accountFilter(), std::optional<QString>(u"B"_qs));
+        QVERIFY(!f.view->list()->section(1));
+        QVERIFY(f.view->list()->section(2));
+        QVERIFY(!f.view->list()->section(2)->findChild<QWidget *>(u"accountBadge"_qs));
+
+        // The chosen account goes away: everything shows again, no chip is chosen, badges return.
+        QCoro::waitFor(f.store->removeAccount(u"B"_qs));
+        f.store->rebuildServers();
+        f.serve(u"A"_qs, array({PanelFixture::server(1, u"web-1"_qs)}), {});
+        f.refresh();
+        QCOMPARE(view.effectiveAccountFilter(), std::nullopt);
+        QVERIFY(f.view->list()->section(1));
+        QVERIFY(!visible(&view, u"accountChips"_qs)); // one account left: no chips
+    }
+
+    void chipSelectionFallsBackWhenAccountVanishes()
+    {
+        PanelFixture f(QList<PloiAccount>{PanelFixture::account(u"A"_qs, u"Work"_qs), PanelFixture::account(u"B"_qs, u"Home"_qs),
+                        PanelFixture::account(u"C"_qs, u"Side"_qs)});
+        f.serve(u"A"_qs, array({PanelFixture::server(1, u"web-1"_qs)}), {});
+        f.serve(u"B"_qs, array({PanelFixture::server(2, u"home-1"_qs)}), {});
+        f.refresh();
+        f.view->setAccountFilter(u"B"_qs);
+        f.view->renderNow();
+        QVERIFY(!f.view->list()->section(1));
+        QCoro::waitFor(f.store->removeAccount(u"B"_qs));
+        f.view->renderNow();
+        QCOMPARE(f.view->effectiveAccountFilter(), std::nullopt);
+        QVERIFY(f.view->list()->section(1));
+        QVERIFY(f.view->list()->section(1)->findChild<QWidget *>(u"accountBadge"_qs));
+        for (AccountChip *chip : visible<AccountChips>(f.view.get(), u"accountChips"_qs)->chips())
+            QVERIFY(!chip->isSelected());
+    }
+
+    void serverMenu_data()
+    {
+        QTest::addColumn<QString>("ip");
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QStringList>("items");
+        QTest::newRow("address and MySQL")
+            << u"203.0.113.10"_qs << u"mysql"_qs
+            << QStringList{u"Open in Ploi"_qs, u"Open SSH Session"_qs, u"Copy SSH Command"_qs, u"Copy IP Address"_qs,
+                           u"-"_qs, u"Restart Nginx\u2026"_qs, u"Restart MySQL\u2026"_qs, u"Restart Server\u2026"_qs};
+        QTest::newRow("no address, PostgreSQL")
+            << QString() << u"postgresql"_qs
+            << QStringList{u"Open in Ploi"_qs, u"-"_qs, u"Restart Nginx\u2026"_qs, u"Reload PostgreSQL\u2026"_qs,
+                           u"Restart Server\u2026"_qs};
+    }
+
+    void serverMenu()
+    {
+        QFETCH(QString, ip);
+        QFETCH(QString, database);
+        QFETCH(QStringList, items);
+        PanelFixture f;
+        f.serve(u"A"_qs, array({PanelFixture::server(1, u"web-1"_qs, u"active"_qs, ip, database)}), {});
+        f.refresh();
+        std::unique_ptr<QMenu> menu(f.view->list()->section(1)->buildMenu());
+        QCOMPARE(menuItems(menu.get()), items);
+        item(menu.get(), u"Open in Ploi"_qs)->trigger();
+        QCOMPARE(m_urls.urls.size(), 1);
+        QVERIFY(m_urls.urls.first().path().endsWith(u"/servers/1"_qs));
+    }
+
+    void copyItems()
+    {
+        PanelFixture f;
+        QJsonObject server = PanelFixture::server(1, u"web-1"_qs);
+        server.insert(u"ssh_port"_qs, 2222);
+        f.serve(u"A"_qs, array({server}), {});
+        f.refresh();
+        std::unique_ptr<QMenu> menu(f.view->list()->section(1)->buildMenu());
+        item(menu.get(), u"Copy IP Address"_qs)->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), u"203.0.113.10"_qs);
+        item(menu.get(), u"Copy SSH Command"_qs)->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), u"ssh -p 2222 ploi@203.0.113.10"_qs);
+    }
+
+    void confirmations_data()
+    {
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QString>("menuItem");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("confirm");
+        QTest::addColumn<QByteArray>("path");
+        QTest::newRow("reload PostgreSQL") << u"postgresql"_qs << u"Reload PostgreSQL\u2026"_qs
+                                           << u"Reload PostgreSQL on web-1?"_qs << u"Reload"_qs
+                                           << QByteArray("/api/servers/1/services/database/reload");
+        QTest::newRow("restart MySQL") << u"mysql"_qs << u"Restart MySQL\u2026"_qs << u"Restart MySQL on web-1?"_qs
+                                       << u"Restart"_qs << QByteArray("/api/servers/1/services/database/reload");
+        QTest::newRow("reboot") << u"mysql"_qs << u"Restart Server\u2026"_qs << u"Restart web-1?"_qs << u"Restart"_qs
+                                << QByteArray("/api/servers/1/restart");
+    }
+
+    void confirmations()
+    {
+        QFETCH(QString, database);
+        QFETCH(QString, menuItem);
+        QFETCH(QString, title);
+        QFETCH(QString, confirm);
+        QFETCH(QByteArray, path);
+        PanelFixture f;
+        f.serve(u"A"_qs, array({PanelFixture::server(1, u"web-1"_qs, u"active"_qs, u"203.0.113.10"_qs, database)}),
+                {});
+        f.refresh();
+        for (const bool answer : {false, true}) {
+            f.ploi.clearRequests();
+            std::unique_ptr<QMenu> menu(f.view->list()->section(1)->buildMenu());
+            item(menu.get(), menuItem)->trigger();
+            QTRY_VERIFY_WITH_TIMEOUT(alert(), 2000);
+            QMessageBox *box = alert();
+            QCOMPARE(box->text(), title);
+            auto *confirmButton = box->findChild<QPushButton *>(u"confirmButton"_qs);
+            QCOMPARE(confirmButton->text(), confirm);
+            QCOMPARE(box->buttonRole(confirmButton), QMessageBox::DestructiveRole);
+            QTest::mouseClick(box->findChild<QPushButton *>(answer ? u"confirmButton"_qs : u"cancelButton"_qs),
+                              Qt::LeftButton);
+            if (answer) {
+                QTRY_COMPARE_WITH_TIMEOUT(f.ploi.requestCount("POST", path), 1, 5000);
+            } else {
+                QTest::qWait(100);
+                QCOMPARE(posts(f.ploi), 0);
+            }
+        }
+    }
+
+    void busyServer()
+    {
+        PanelFixture f;
+        f.serve(u"A"_qs, array({PanelFixture::server(1, u"web-1"_qs)}), {});
+        f.refresh();
+        f.ploi.on("POST", "/api/servers/1/restart",
+                  FakePloiServer::json(200, QByteArray(R"({"message":"Rebooting"})")).withLatency(1500));
+        auto reboot = f.store->rebootServer(f.store->servers().first());
+        Q_UNUSED(reboot);
+        QTRY_VERIFY_WITH_TIMEOUT(f.store->isBusy(f.store->servers().first()), 1000);
+        f.view->renderNow();
+        ServerSection *section = f.view->list()->section(1);
+        QVERIFY(section->findChild<QWidget *>(u"serverSpinner"_qs));
+        std::unique_ptr<QMenu> menu(section->buildMenu());
+        QCOMPARE(menuItems(menu.get()).mid(3),
+                 (QStringList{u"Copy IP Address"_qs, u"-"_qs, u"Restart Nginx\u2026 (off)"_qs,
+                              u"Restart MySQL\u2026 (off)"_qs, u"Restart Server\u2026 (off)"_qs}));
+        item(menu.get(), u"Copy IP Address"_qs)->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), u"203.0.113.10"_qs);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.store->isBusy(f.store->servers().first()), 5000);
+    }
+
+    void siteActions_data()
+    {
+        QTest::addColumn<QJsonObject>("site");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QStringList>("items");
+        QJsonObject plain = PanelFixture::site(11, 1, u"shop.example.com"_qs);
+        QJsonObject marked = plain;
+        marked.insert(u"php_version"_qs, u"8.3"_qs);
+        marked.insert(u"quick_deploy"_qs, true);
+        QTest::newRow("deployable")
+            << plain << u"deployButton"_qs
+            << QStringList{u"Deploy"_qs, u"Recent Deploys\u2026"_qs, u"-"_qs, u"Add to Favorites"_qs, u"-"_qs,
+                           u"Open in Ploi"_qs, u"Open shop.example.com"_qs};
+        QTest::newRow("php and quick deploy")
+            << marked << u"deployButton"_qs
+            << QStringList{u"PHP 8.3 (off)"_qs, u"Quick Deploy on (off)"_qs, u"-"_qs, u"Deploy"_qs,
+                           u"Recent Deploys\u2026"_qs, u"-"_qs, u"Add to Favorites"_qs, u"-"_qs, u"Open in Ploi"_qs,
+                           u"Open shop.example.com"_qs};
+        QTest::newRow("deploying")
+            << PanelFixture::site(11, 1, u"shop.example.com"_qs, u"deploying"_qs) << u"deploySpinner"_qs
+            << QStringList{u"Deploy (off)"_qs, u"Recent Deploys\u2026"_qs, u"-"_qs, u"Add to Favorites"_qs, u"-"_qs,
+                           u"Open in Ploi"_qs, u"Open shop.example.com"_qs};
+        QTest::newRow("no repository")
+            << PanelFixture::site(11, 1, u"shop.example.com"_qs, u"active"_qs, false) << QString()
+            << QStringList{u"Deploy (off)"_qs, u"-"_qs, u"Add to Favorites"_qs, u"-"_qs, u"Open in Ploi"_qs,
+                           u"Open shop.example.com"_qs};
+        QTest::newRow("not a web address")
+            << PanelFixture::site(11, 1, u"bad domain/x"_qs, u"active"_qs, false) << QString()
+            << QStringList{u"Deploy (off)"_qs, u"-"_qs, u"Add to Favorites"_qs, u"-"_qs, u"Open in Ploi"_qs};
+    }
+
+    void siteActions()
+    {
+        QFETCH(QJsonObject, site);
+        QFETCH(QString, control);
+        QFETCH(QStringList, items);
+        PanelFixture f;
+        f.serve(u"A"_qs, array({PanelFixture::server(1, u"web-1"_qs)}), {{1, array({site})}});
+        f.refresh();
+        SiteRow *row = f.view->list()->section(1)->siteRows().value(0);
+        QVERIFY(row);
+        for (const QString &name : {u"deployButton"_qs, u"deploySpinner"_qs})
+            QCOMPARE(row->findChild<QWidget *>(name) != nullptr, name == control);
+        std::unique_ptr<QMenu> menu(row->actions()->buildMenu());
+        QCOMPARE(menuItems(menu.get()), items);
+    }
+
+    void deployButtonStartsADeploy()
+    {
+        PanelFixture f;
+        f.serve(u"A"_qs, array({PanelFixture::server(1, u"web-1"_qs)}),
+                {{1, array({PanelFixture::site(11, 1, u"shop.example.com"_qs)})}});
+        f.refresh();
+        f.ploi.on("POST", "/api/servers/1/sites/11/deploy",
+                  FakePloiServer::json(200, QByteArray(R"({"message":"Deploying"})")).withLatency(800));
+        auto *button = f.view->list()->section(1)->siteRows().value(0)->findChild<QToolButton *>(u"deployButton"_qs);
+        QCOMPARE(button->toolTip(), u"Deploy shop.example.com"_qs);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(f.view->list()->section(1) && f.view->list()->section(1)->siteRows().value(0)
+                                     && f.view->list()->section(1)->siteRows().value(0)->findChild<QWidget *>(
+                                         u"deploySpinner"_qs),
+                                 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.ploi.requestCount("POST", "/api/servers/1/sites/11/deploy"), 1, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.view->noticeView(), 5000);
+    }
+
+    void favorites()
+    {
+        PanelFixture f;
+        f.serve(u"A"_qs, array({PanelFixture::server(1, u"web-1"_qs)}),
+                {{1, array({PanelFixture::site(11, 1, u"shop.example.com"_qs),
+                            PanelFixture::site(12, 1, u"blog.example.com"_qs, u"deploy-failed"_qs),
+                            PanelFixture::site(13, 1, u"api.example.com"_qs)})}});
+        f.refresh();
+        QVERIFY(!f.view->list()->favoritesSection());
+
+        // Adding through the menu makes the tile appear, and the menu then offers removal.
+        std::unique_ptr<QMenu> menu(f.view->list()->section(1)->siteRows().value(0)->actions()->buildMenu());
+        item(menu.get(), u"Add to Favorites"_qs)->trigger();
+        f.addFavorite(12);
+        f.view->renderNow();
+        FavoritesSection *section = f.view->list()->favoritesSection();
+        QVERIFY(section);
+        QCOMPARE(section->tiles().size(), 2);
+        std::unique_ptr<QMenu> again(section->tiles().first()->actions()->buildMenu());
+        QVERIFY(item(again.get(), u"Remove from Favorites"_qs));
+
+        // Collapsed: the count and the worst health, no tiles, and the setting is written.
+        section->toggleCollapsedAnimated();
+        QCOMPARE(f.defaults->boolValue(FavoritesSection::collapsedKey()), true);
+        section = f.view->list()->favoritesSection();
+        QVERIFY(section->isShownCollapsed());
+        QCOMPARE(section->tiles().size(), 0);
+        QCOMPARE(section->findChild<QLabel *>(u"favoritesCount"_qs)->text(), u"2"_qs);
+        QCOMPARE(section->findChild<QLabel *>(u"favoritesCaption"_qs)->text(), u"FAVORITES"_qs);
+        auto *dot = section->findChild<QWidget *>(u"statusDot"_qs);
+        QVERIFY(dot);
+        QCOMPARE(dot->accessibleName(), u"Failing"_qs);
+        QCOMPARE(section->findChild<QWidget *>(u"favoritesHeader"_qs)->toolTip(), u"Expand favorites"_qs);
+        QVERIFY(!section->chevron()->isTurned());
+
+        // A search shows the matching tiles whatever the flag says, and leaves the flag alone.
+        QTest::keyClicks(visible<QLineEdit>(f.view.get(), u"searchField"_qs), u"blog"_qs);
+        f.view->renderNow();
+        section = f.view->list()->favoritesSection();
+        QVERIFY(!section->isShownCollapsed());
+        QCOMPARE(section->tiles().size(), 1);
+        QVERIFY(!section->findChild<QLabel *>(u"favoritesCount"_qs));
+        QCOMPARE(f.defaults->boolValue(FavoritesSection::collapsedKey()), true);
+        f.view->clearQuery();
+        f.view->renderNow();
+        QVERIFY(f.view->list()->favoritesSection()->isShownCollapsed());
+    }
+
+    void favoritesCollapsedAllHealthy()
+    {
+        PanelFixture f;
+        f.defaults->set(FavoritesSection::collapsedKey(), true);
+        f.serve(u"A"_qs, array({PanelFixture::server(1, u"web-1"_qs)}),
+                {{1, array({PanelFixture::site(11, 1, u"shop.example.com"_qs)})}});
+        f.refresh();
+        f.addFavorite(11);
+        FavoritesSection *section = f.view->list()->favoritesSection();
+        QVERIFY(section->isShownCollapsed());
+        QCOMPARE(section->findChild<QLabel *>(u"favoritesCount"_qs)->text(), u"1"_qs);
+        QVERIFY(!section->findChild<QWidget *>(u"statusDot"_qs));
+    }
+
+    void deployFailureDetail_data()
+    {
+        QTest::addColumn<bool>("withDeployment");
+        QTest::addColumn<bool>("withExcerpt");
+        QTest::addColumn<bool>("serverListed");
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<int>("excerptLines");
+        QTest::newRow("everything") << true << true << true
+                                    << u"web-1 \u00B7 3 hours ago \u00B7 via GitHub \u00B7 Show full log"_qs << 3;
+        QTest::newRow("bare") << false << false << true << u"web-1 \u00B7 Show log"_qs << 0;
+        QTest::newRow("bare, server gone") << false << false << false << u"Show log"_qs << 0;
+    }
+
+    void deployFailureDetail()
+    {
+        QFETCH(bool, withDeployment);
+        QFETCH(bool, withExcerpt);
+        QFETCH(bool, serverListed);
+        QFETCH(QString, detail);
+        QFETCH(int, excerptLines);
+        PanelFixture f;
+        f.serve(u"A"_qs, array({PanelFixture::server(serverListed ? 1 : 2, u"web-1"_qs)}), {});
+        f.refresh();
+        const QDateTime now = QDateTime::currentDateTime();
+        DeployFailure failure{.site = Site{.id = 11, .serverID = 1, .domain = u"shop.example.com"_qs,
+                                           .status = SiteStatus::deployFailed}};
+        if (withDeployment)
+            failure.deployment = Deployment{.id = u"77"_qs, .source = u"GitHub"_qs, .createdAt = now.addSecs(-3 * 3600 - 5)};
+        if (withExcerpt)
+            failure.excerpt = LogExcerpt{.lines = {u"npm ERR! missing script"_qs, u"line two"_qs, u"line three"_qs}};
+        DeployFailureBanner banner(*f.store, failure);
+        QCOMPARE(banner.detailLine(now), detail);
+        QCOMPARE(banner.findChildren<QLabel *>(u"excerptLine"_qs).size(), excerptLines);
+        QCOMPARE(banner.findChild<QLabel *>(u"deployFailureTitle"_qs)->text(), u"Deploy failed: shop.example.com"_qs);
+        QCOMPARE(banner.backgroundOpacity(), 0.12);
+    }
+
+    void failedSiteRaisesABanner()
+    {
+        PanelFixture f;
+        f.serve(u"A"_qs, array({PanelFixture::server(1, u"web-1"_qs)}),
+                {{1, array({PanelFixture::site(11, 1, u"shop.example.com"_qs, u"deploy-failed"_qs)})}});
+        f.refresh();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.store->failedDeploys().isEmpty(), 3000);
+        f.view->renderNow();
+        auto *banner = visible<DeployFailureBanner>(f.view.get(), u"deployFailureBanner"_qs);
+        QVERIFY(banner);
+        QCOMPARE(banner->failure().site.id, 11);
+    }
+
+    void listGrowsThenScrolls()
+    {
+        PanelFixture f;
+        QJsonArray servers;
+        for (int i = 1; i <= 40; ++i)
+            servers.append(PanelFixture::server(i, u"web-%1"_qs.arg(i, 2, 10, QLatin1Char('0'))));
+        f.serve(u"A"_qs, array({PanelFixture::server(1, u"web-01"_qs)}), {});
+        f.refresh();
+        const int small = f.view->list()->height();
+        QVERIFY(small < PanelList::maximumHeight);
+        f.serve(u"A"_qs, servers, {});
+        f.refresh();
+        QCOMPARE(f.view->list()->sizeHint().height(), PanelList::maximumHeight);
+        QVERIFY(f.view->list()->contentHeight() > PanelList::maximumHeight);
+        // Only what is in view is built.
+        QVERIFY(f.view->list()->builtSectionCount() < 40);
+        QVERIFY(!f.view->list()->section(40));
+        f.view->list()->scrollToServer(40);
+        QVERIFY(f.view->list()->section(40));
+    }
+
+    void footer()
+    {
+        PanelFixture f;
+        MenuContentView &view = *f.view;
+        QSignalSpy settings(&view, &MenuContentView::settingsRequested);
+        QSignalSpy quit(&view, &MenuContentView::quitRequested);
+        QTest::mouseClick(visible(&view, u"dashboardRow"_qs), Qt::LeftButton);
+        QCOMPARE(m_urls.urls, QList<QUrl>{QUrl(u"https://ploi.io/panel"_qs)});
+        QTest::mouseClick(visible(&view, u"settingsRow"_qs), Qt::LeftButton);
+        QCOMPARE(settings.size(), 1);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QTest::keyClick(&view, Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(quit.size(), 1);
+    }
+
+    void screenshots_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    void screenshots()
+    {
+        QFETCH(bool, dark);
+        const QPalette original = QApplication::palette();
+        if (dark) {
+            QPalette p;
+            p.setColor(QPalette::Window, QColor(0x24, 0x24, 0x24));
+            p.setColor(QPalette::WindowText, QColor(0xf2, 0xf2, 0xf2));
+            p.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+            p.setColor(QPalette::Text, QColor(0xf2, 0xf2, 0xf2));
+            p.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+            p.setColor(QPalette::ButtonText, QColor(0xf2, 0xf2, 0xf2));
+            p.setColor(QPalette::Highlight, QColor(0x35, 0x84, 0xe4));
+            p.setColor(QPalette::HighlightedText, Qt::white);
+            p.setColor(QPalette::PlaceholderText, QColor(0x9a, 0x9a, 0x9a));
+            QApplication::setPalette(p);
+        }
+        const QString suffix = dark ? u"-dark.png"_qs : u"-light.png"_qs;
+        const QString dir = QStringLiteral(VANTRY_SCREENSHOT_DIR) + u'/';
+        auto shoot = [&dir, &suffix](MenuContentView &view, const QString &name) {
+            view.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&view));
+            view.renderNow();
+            QApplication::processEvents();
+            QVERIFY(view.grab().save(dir + name + suffix));
+        };
+        {
+            PanelFixture empty(QList<PloiAccount>{});
+            shoot(*empty.view, u"no-account"_qs);
+        }
+        PanelFixture f(QList<PloiAccount>{PanelFixture::account(u"A"_qs, u"Work"_qs),
+                        PanelFixture::account(u"B"_qs, u"Agency"_qs, AccountColor::purple)});
+        QJsonObject marked = PanelFixture::site(13, 1, u"api.example.com"_qs);
+        marked.insert(u"php_version"_qs, u"8.3"_qs);
+        marked.insert(u"quick_deploy"_qs, true);
+        marked.insert(u"last_deploy_at"_qs, QDateTime::currentDateTimeUtc().addSecs(-7200).toString(Qt::ISODate));
+        f.serve(u"A"_qs,
+                array({PanelFixture::server(1, u"web-1"_qs),
+                       PanelFixture::server(2, u"legacy-box"_qs, u"unreachable"_qs, u"198.51.100.4"_qs)}),
+                {{1, array({PanelFixture::site(11, 1, u"shop.example.com"_qs),
+                            PanelFixture::site(12, 1, u"blog.example.com"_qs, u"deploy-failed"_qs), marked})},
+                 {2, array({PanelFixture::site(21, 2, u"old.example.com"_qs, u"active"_qs, false)})}});
+        f.serve(u"B"_qs, array({PanelFixture::server(3, u"client-app"_qs, u"active"_qs, u"192.0.2.7"_qs,
+                                                     u"postgresql"_qs)}),
+                {{3, array({PanelFixture::site(31, 3, u"client.example.org"_qs, u"deploying"_qs)})}});
+        f.refresh();
+        QTest::qWait(200);
+        f.addFavorite(11);
+        f.addFavorite(13);
+        shoot(*f.view, u"list"_qs);
+        // Every section fits the panel's width, and the list is as tall as its content allows.
+        QCOMPARE(f.view->width(), MenuContentView::panelWidth);
+        QCOMPARE(f.view->list()->height(), f.view->list()->sizeHint().height());
+        QTest::keyClicks(visible<QLineEdit>(f.view.get(), u"searchField"_qs), u"zzz"_qs);
+        shoot(*f.view, u"no-match"_qs);
+        QApplication::setPalette(original);
+    }
+};
+
+QTEST_MAIN(MenuContentViewTest)
+#include "MenuContentViewTest.moc"

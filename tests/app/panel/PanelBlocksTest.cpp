@@ -1,0 +1,241 @@
+#include "app/panel/AccountBadge.h"
+#include "app/panel/AccountChips.h"
+#include "app/panel/EmptyStateView.h"
+#include "app/panel/FavoriteTile.h"
+#include "app/panel/FooterRow.h"
+#include "app/panel/NoticeView.h"
+#include "app/panel/SiteRow.h"
+#include "app/panel/StatusDot.h"
+#include "platform/PanelColors.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace vantry;
+using namespace std::chrono_literals;
+using Notice = ServerStore::Notice;
+
+Q_DECLARE_METATYPE(vantry::Health)
+Q_DECLARE_METATYPE(vantry::Site)
+
+namespace {
+
+const QDateTime now(QDate(2026, 3, 18), QTime(14, 30));
+
+Site site(SiteStatus status, std::optional<QDateTime> lastDeploy, bool repository)
+{
+    return Site{.id = 7, .serverID = 1, .domain = u"shop.example.com"_qs, .status = status,
+                .lastDeployAt = lastDeploy, .hasRepository = repository};
+}
+
+} // namespace
+
+class PanelBlocksTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void statusDot_data()
+    {
+        QTest::addColumn<Health>("health");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QColor>("fill");
+        const PanelColors colors(QApplication::palette());
+        QTest::newRow("healthy") << Health::healthy << u"Healthy"_qs << colors.green();
+        QTest::newRow("busy") << Health::busy << u"In progress"_qs << colors.orange();
+        QTest::newRow("failing") << Health::failing << u"Failing"_qs << colors.red();
+    }
+
+    void statusDot()
+    {
+        QFETCH(Health, health);
+        QFETCH(QString, label);
+        QFETCH(QColor, fill);
+        StatusDot dot(health, 8);
+        QCOMPARE(dot.size(), QSize(8, 8));
+        QCOMPARE(dot.accessibleName(), label);
+        const QImage image = dot.grab().toImage();
+        QCOMPARE(image.pixelColor(image.width() / 2, image.height() / 2).rgb(), fill.rgb());
+        // A circle: the corners keep the background.
+        QVERIFY(image.pixelColor(0, 0).rgb() != fill.rgb());
+    }
+
+    void emptyStateButton_data()
+    {
+        QTest::addColumn<bool>("hasTitle");
+        QTest::addColumn<bool>("hasAction");
+        QTest::newRow("both") << true << true;
+        QTest::newRow("title only") << true << false;
+        QTest::newRow("action only") << false << true;
+    }
+
+    void emptyStateButton()
+    {
+        QFETCH(bool, hasTitle);
+        QFETCH(bool, hasAction);
+        int runs = 0;
+        EmptyStateView view(u"key"_qs, u"Title"_qs, u"Message"_qs,
+                            hasTitle ? std::optional<QString>(u"Go"_qs) : std::nullopt,
+                            hasAction ? std::function<void()>([&runs] { ++runs; }) : std::function<void()>());
+        QCOMPARE(view.button() != nullptr, hasTitle && hasAction);
+        QCOMPARE(view.findChild<QPushButton *>() != nullptr, hasTitle && hasAction);
+        if (view.button()) {
+            QTest::mouseClick(view.button(), Qt::LeftButton);
+            QCOMPARE(runs, 1);
+        }
+    }
+
+    void footerRowHoverAndClick()
+    {
+        int runs = 0;
+        FooterRow row(u"Quit Vantry"_qs, u"power"_qs, u"Ctrl+Q"_qs, [&runs] { ++runs; });
+        row.resize(380, row.sizeHint().height());
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        const QColor accent = PanelColors(row.palette()).accent();
+        const QPoint inside(row.width() / 2, row.height() / 2);
+        QEvent start(QEvent::Leave); // the pointer may rest where the row was shown
+        QApplication::sendEvent(&row, &start);
+        QVERIFY(row.grab().toImage().pixelColor(inside).rgb() != accent.rgb());
+
+        QEnterEvent enter{QPointF(inside), QPointF(inside), QPointF(row.mapToGlobal(inside))};
+        QApplication::sendEvent(&row, &enter);
+        QVERIFY(row.isHovered());
+        QCOMPARE(row.grab().toImage().pixelColor(inside).rgb(), accent.rgb());
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&row, &leave);
+        QVERIFY(!row.isHovered());
+
+        // The empty space between title and shortcut takes the click too.
+        QTest::mouseClick(&row, Qt::LeftButton, {}, inside);
+        QCOMPARE(runs, 1);
+    }
+
+    void accountChips()
+    {
+        const QList<PloiAccount> accounts{{u"A"_qs, u"  Work"_qs, AccountColor::green},
+                                          {u"B"_qs, u"Home"_qs, AccountColor::pink}};
+        std::optional<std::optional<QString>> chosen;
+        AccountChips chips(accounts, u"B"_qs, [&chosen](std::optional<QString> id) { chosen = id; });
+        const QList<AccountChip *> list = chips.chips();
+        QCOMPARE(list.size(), 3);
+        QCOMPARE(list[0]->text(), u"All accounts"_qs);
+        QCOMPARE(list[1]->text(), u"  Work"_qs); // names are shown as stored
+        QCOMPARE(list[0]->isSelected(), false);
+        QCOMPARE(list[1]->isSelected(), false);
+        QCOMPARE(list[2]->isSelected(), true);
+
+        QTest::mouseClick(list[0], Qt::LeftButton);
+        QVERIFY(chosen.has_value());
+        QCOMPARE(*chosen, std::nullopt);
+        QTest::mouseClick(list[1], Qt::LeftButton);
+        QCOMPARE(*chosen, std::optional<QString>(u"A"_qs));
+
+        AccountChips unknown(accounts, u"gone"_qs, [](std::optional<QString>) {});
+        for (AccountChip *chip : unknown.chips())
+            QVERIFY(!chip->isSelected());
+    }
+
+    void accountBadge()
+    {
+        AccountBadge badge(PloiAccount{u"A"_qs, u"  Agency"_qs, AccountColor::teal});
+        QCOMPARE(badge.text(), u"  Agency"_qs);
+        QCOMPARE(badge.toolTip(), u"Ploi account   Agency"_qs);
+        QCOMPARE(badge.foreground().rgb(), PanelColors(badge.palette()).teal().rgb());
+    }
+
+    void siteSubtitle_data()
+    {
+        QTest::addColumn<Site>("site");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("deployed, no repository")
+            << site(SiteStatus::active, now.addDays(-1), false) << u"Active \u00B7 deployed yesterday"_qs;
+        QTest::newRow("no repository, never deployed")
+            << site(SiteStatus::active, std::nullopt, false) << u"Active \u00B7 no repository"_qs;
+        QTest::newRow("repository, never deployed") << site(SiteStatus::active, std::nullopt, true) << u"Active"_qs;
+    }
+
+    void siteSubtitle()
+    {
+        QFETCH(Site, site);
+        QFETCH(QString, expected);
+        QCOMPARE(SiteRow::subtitle(site, now), expected);
+    }
+
+    void favoriteSubtitle_data()
+    {
+        QTest::addColumn<Site>("site");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("active with a deploy")
+            << site(SiteStatus::active, now.addSecs(-120), true) << u"web-1 \u00B7 deployed 2 minutes ago"_qs;
+        QTest::newRow("active, never deployed") << site(SiteStatus::active, std::nullopt, true)
+                                                << u"web-1 \u00B7 Active"_qs;
+        // A failed deploy shows its status even though a deploy time is known.
+        QTest::newRow("failed with a deploy")
+            << site(SiteStatus::deployFailed, now.addSecs(-120), true)
+            << u"web-1 \u00B7 "_qs + SiteStatus(SiteStatus::deployFailed).title();
+    }
+
+    void favoriteSubtitle()
+    {
+        QFETCH(Site, site);
+        QFETCH(QString, expected);
+        const ServerStore::Favorite favorite{site, Server{.id = 1, .name = u"web-1"_qs}};
+        QCOMPARE(FavoriteTile::subtitle(favorite, now), expected);
+    }
+
+    void noticeLooksFollowKind()
+    {
+        NoticeView view(Notice{Notice::Kind::success, u"Deploying shop"_qs}, [] {});
+        QCOMPARE(view.symbol(), u"checkmark.circle.fill"_qs);
+        QCOMPARE(view.text(), u"Deploying shop"_qs);
+        view.setNotice(Notice{Notice::Kind::failure, u"Forbidden"_qs});
+        QCOMPARE(view.symbol(), u"xmark.octagon.fill"_qs);
+        QCOMPARE(view.text(), u"Forbidden"_qs);
+    }
+
+    void noticeDismissButton()
+    {
+        int dismissed = 0;
+        NoticeView view(Notice{Notice::Kind::success, u"Done"_qs}, [&dismissed] { ++dismissed; });
+        auto *button = view.findChild<QAbstractButton *>(u"dismissNoticeButton"_qs);
+        QVERIFY(button);
+        QCOMPARE(button->toolTip(), u"Dismiss"_qs);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(dismissed, 1);
+    }
+
+    void noticeAutoDismiss()
+    {
+        int dismissed = 0;
+        NoticeView view(Notice{Notice::Kind::success, u"First"_qs}, [&dismissed] { ++dismissed; }, 400ms);
+        QTest::qWait(200);
+        // An equal notice keeps the first deadline.
+        view.setNotice(Notice{Notice::Kind::success, u"First"_qs});
+        QTest::qWait(300);
+        QCOMPARE(dismissed, 1);
+
+        dismissed = 0;
+        NoticeView second(Notice{Notice::Kind::success, u"One"_qs}, [&dismissed] { ++dismissed; }, 400ms);
+        QTest::qWait(250);
+        // A different notice gets its own full wait from its arrival.
+        second.setNotice(Notice{Notice::Kind::failure, u"Two"_qs});
+        QTest::qWait(300);
+        QCOMPARE(dismissed, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(dismissed, 1, 1000);
+    }
+
+    void noticeWaitEndsWithTheLine()
+    {
+        int dismissed = 0;
+        auto *view = new NoticeView(Notice{Notice::Kind::success, u"Bye"_qs}, [&dismissed] { ++dismissed; }, 100ms);
+        delete view;
+        QTest::qWait(250);
+        QCOMPARE(dismissed, 0);
+    }
+};
+
+QTEST_MAIN(PanelBlocksTest)
+#include "PanelBlocksTest.moc"
