@@ -241,7 +241,6 @@ private Q_SLOTS:
         const auto mode
             = editing ? AccountSheet::Mode::edit(fixture.store->accounts().first()) : AccountSheet::Mode::add();
         AccountSheet sheet(*fixture.store, mode, {});
-        QTest::keyClicks(sheet.findChild<QLineEdit *>(u"nameField"_qs), QString()); // focus only
         sheet.findChild<QLineEdit *>(u"nameField"_qs)->setText(name);
         sheet.findChild<QLineEdit *>(u"tokenField"_qs)->setText(token);
         QCOMPARE(sheet.findChild<QPushButton *>(u"saveButton"_qs)->isEnabled(), enabled);
@@ -335,6 +334,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!sheet);
         QTRY_COMPARE_WITH_TIMEOUT(fixture.store->accounts().size(), 1, 10000);
         QCOMPARE(fixture.store->accounts().first().name, u"Ploi"_qs);
+        // The store's last step starts the loop; the job then finds no sheet to close.
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.store->autoRefresh(), 10000);
+        QTest::qWait(50);
     }
 
     void removal_data()
