@@ -3,6 +3,7 @@
 #include "app/panel/AccountChips.h"
 #include "app/panel/Chevron.h"
 #include "app/panel/DeployFailureBanner.h"
+#include "app/panel/DeploysWindow.h"
 #include "app/panel/FavoriteTile.h"
 #include "app/panel/FavoritesSection.h"
 #include "app/panel/MenuContentView.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -580,6 +582,31 @@ private slots:
         auto *banner = visible<DeployFailureBanner>(f.view.get(), u"deployFailureBanner"_qs);
         QVERIFY(banner);
         QCOMPARE(banner->failure().site.id, 11);
+        QCOMPARE(banner->toolTip(), u"Show the deploy log"_qs);
+        QTest::mouseClick(banner, Qt::LeftButton);
+        QVERIFY(DeploysWindow::window(11));
+        DeploysWindow::window(11)->hide();
+        // Clicking does not remove the banner.
+        f.view->renderNow();
+        QVERIFY(visible<DeployFailureBanner>(f.view.get(), u"deployFailureBanner"_qs));
+    }
+
+    // A refresh that changes nothing a section shows keeps the section (and any menu or alert it has open).
+    void unchangedSectionsSurviveARefresh()
+    {
+        PanelFixture f;
+        f.serve(u"A"_qs, array({PanelFixture::server(1, u"web-1"_qs), PanelFixture::server(2, u"web-2"_qs)}),
+                {{1, array({PanelFixture::site(11, 1, u"shop.example.com"_qs)})}});
+        f.refresh();
+        QPointer<ServerSection> first = f.view->list()->section(1);
+        QPointer<ServerSection> second = f.view->list()->section(2);
+        f.serve(u"A"_qs, array({PanelFixture::server(1, u"web-1"_qs), PanelFixture::server(2, u"web-2"_qs, u"rebooting"_qs)}),
+                {{1, array({PanelFixture::site(11, 1, u"shop.example.com"_qs)})}});
+        f.refresh();
+        QApplication::processEvents();
+        QCOMPARE(f.view->list()->section(1), first.data());
+        QVERIFY(first);
+        QVERIFY(f.view->list()->section(2) != second.data());
     }
 
     void listGrowsThenScrolls()
