@@ -585,6 +585,9 @@ private slots:
         QCOMPARE(banner->toolTip(), u"Show the deploy log"_qs);
         QTest::mouseClick(banner, Qt::LeftButton);
         QVERIFY(DeploysWindow::window(11));
+        // Let the window's own loading finish while the fake Ploi is still there.
+        QTRY_VERIFY_WITH_TIMEOUT(f.ploi.requestCount("GET", "/api/servers/1/sites/11/deployments") >= 1, 3000);
+        QTest::qWait(300);
         DeploysWindow::window(11)->hide();
         // Clicking does not remove the banner.
         f.view->renderNow();
