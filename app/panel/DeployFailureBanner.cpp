@@ -63,6 +63,7 @@ DeployFailureBanner::DeployFailureBanner(ServerStore &store, const DeployFailure
                             colors.primary(), this);
     title->setObjectName(u"deployFailureTitle"_qs);
     title->setWordWrap(true);
+    title->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     stack->addWidget(title);
     if (failure.excerpt) {
         const QFont mono = MenuFont::monospaced(11);
@@ -79,6 +80,7 @@ DeployFailureBanner::DeployFailureBanner(ServerStore &store, const DeployFailure
     auto *detail = textLabel(detailLine(QDateTime::currentDateTime()), MenuFont::caption(), colors.secondary(), this);
     detail->setObjectName(u"deployFailureDetail"_qs);
     detail->setWordWrap(true);
+    detail->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     stack->addWidget(detail);
     row->addLayout(stack, 1);
 

@@ -97,11 +97,15 @@ MenuContentView::MenuContentView(ServerStore &store, UserDefaults &settings, QWi
     listStack->addWidget(divider());
     m_list = new PanelList(store, settings, m_listState);
     listStack->addWidget(m_list);
-    m_noMatch = secondaryLabel(QString(), MenuFont::small(), m_listState);
+    m_noMatchBox = new QWidget(m_listState);
+    auto *noMatchPadding = new QVBoxLayout(m_noMatchBox);
+    noMatchPadding->setContentsMargins(24, 24, 24, 24);
+    m_noMatch = secondaryLabel(QString(), MenuFont::small(), m_noMatchBox);
     m_noMatch->setObjectName(u"noMatchText"_qs);
     m_noMatch->setWordWrap(true);
-    m_noMatch->setContentsMargins(24, 24, 24, 24);
-    listStack->addWidget(m_noMatch);
+    m_noMatch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    noMatchPadding->addWidget(m_noMatch);
+    listStack->addWidget(m_noMatchBox);
     content->addWidget(m_listState);
     m_root->addWidget(m_content);
 
@@ -433,7 +437,7 @@ void MenuContentView::renderContent()
     m_list->setContent(groups.isEmpty() ? QList<ServerStore::Favorite>() : favorites, groups, filtered,
                        accounts.size() >= 2 && !filter);
     m_list->setVisible(!groups.isEmpty());
-    m_noMatch->setVisible(groups.isEmpty());
+    m_noMatchBox->setVisible(groups.isEmpty());
     m_state = groups.isEmpty() && filtered ? ContentState::noMatch : ContentState::list;
     if (groups.isEmpty())
         m_noMatch->setText(filtered ? u"No servers or sites match \u201C"_qs + m_query + u"\u201D"_qs

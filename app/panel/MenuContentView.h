@@ -103,6 +103,7 @@ private:
     AccountChips *m_chips = nullptr;
     QString m_chipsKey;
     PanelList *m_list = nullptr;
+    QWidget *m_noMatchBox = nullptr;
     QLabel *m_noMatch = nullptr;
     QWidget *m_noticeSlot = nullptr;
     QPointer<NoticeView> m_notice;
