@@ -230,6 +230,33 @@ private Q_SLOTS:
             QCOMPARE(m_service->calls()[1].body.section(QLatin1Char('\n'), 0, 0), outageSubtitle);
     }
 
+    void aDemoDeployEndsInADeployedNotification()
+    {
+        // The hidden knob shortens the demo deploy; the store's deploy poll (every 15 s) then reports it.
+        auto app = start({ QStringLiteral("-VantryDemo"), QStringLiteral("YES"),
+            QStringLiteral("-VantryDemoDeploySeconds"), QStringLiteral("1") });
+        ServerStore &store = app->store();
+        QTRY_VERIFY_WITH_TIMEOUT(store.lastUpdated().has_value() && !store.isRefreshing(), 10000);
+        Site site;
+        for (const Site &listed : store.sites().value(101))
+            if (listed.id == 1)
+                site = listed;
+        QCOMPARE(site.id, 1);
+        QCoro::waitFor(store.deploy(site));
+
+        const auto deployed = [&] {
+            for (const auto &call : m_service->calls())
+                if (call.summary == QStringLiteral("Deployed ") + site.domain)
+                    return call;
+            return FakeNotificationService::Call {};
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(deployed().id != 0, 25000);
+        QCOMPARE(deployed().body,
+            QStringLiteral("Show the deploy log in Vantry \u00B7 9e1d47c\n"
+                           "On production-eu \u00B7 Personal"));
+        QVERIFY(deployed().hints.value(QStringLiteral("suppress-sound")).toBool());
+    }
+
     void aDeployClickOpensTheDeploysWindowOrTheSitePage()
     {
         auto app = start({ QStringLiteral("-VantryDemo"), QStringLiteral("YES") });

@@ -1,0 +1,179 @@
+// The real `vantry` binary in demo mode on a virtual X display with a tray host, its notifications going to the
+// fake notification server: the icon docks, a click on it and a second start open the panel, the demo's server
+// outage is notified, and a click on that notification opens the server's page in the browser.
+
+#include "support/FakeNotificationService.h"
+#include "support/PrivateSessionBus.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using vantry::test::FakeNotificationService;
+
+class TrayEndToEndTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_home;
+    QString m_display;
+    QProcess m_xvfb;
+    QProcess m_trayer;
+    QProcess m_app;
+    QString m_appLog;
+    std::unique_ptr<FakeNotificationService> m_service;
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_display);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("vantry.shell.debug=true"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.filePath(QStringLiteral("runtime")));
+        // The browser: a script that notes what it was asked to open.
+        env.insert(QStringLiteral("PATH"),
+            m_home.filePath(QStringLiteral("bin")) + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        return env;
+    }
+
+    int run(const QString &program, const QStringList &arguments)
+    {
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        process.start(program, arguments);
+        if (!process.waitForFinished(5000))
+            return -1;
+        return process.exitCode();
+    }
+
+    int countInLog(const QString &line)
+    {
+        m_appLog += QString::fromUtf8(m_app.readAllStandardError());
+        return int(m_appLog.count(line));
+    }
+
+    static void stop(QProcess &process)
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.terminate();
+        if (!process.waitForFinished(3000))
+            process.kill();
+        process.waitForFinished(1000);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        for (const char *tool : { "Xvfb", "trayer", "xdotool" }) {
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QString::fromLatin1(tool))));
+        }
+        QVERIFY(m_home.isValid());
+        for (const char *folder : { "config", "runtime", "bin" })
+            QVERIFY(QDir(m_home.path()).mkpath(QString::fromLatin1(folder)));
+        QFile::setPermissions(
+            m_home.filePath(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile opener(m_home.filePath(QStringLiteral("bin/xdg-open")));
+        QVERIFY(opener.open(QIODevice::WriteOnly));
+        opener.write("#!/bin/sh\necho \"$@\" >> \"$(dirname \"$0\")/opened\"\n");
+        opener.close();
+        opener.setPermissions(opener.permissions() | QFile::ExeOwner);
+
+        // Xvfb picks a free display and writes its number to the given descriptor.
+        m_xvfb.start(QStringLiteral("Xvfb"),
+            { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp") });
+        QVERIFY(m_xvfb.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(m_xvfb.canReadLine(), 10000);
+        m_display = QLatin1Char(':') + QString::fromLatin1(m_xvfb.readLine().trimmed());
+
+        m_trayer.setProcessEnvironment(environment());
+        m_trayer.start(QStringLiteral("trayer"),
+            { QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("left"),
+                QStringLiteral("--widthtype"), QStringLiteral("pixel"), QStringLiteral("--width"), QStringLiteral("96"),
+                QStringLiteral("--height"), QStringLiteral("32") });
+        QVERIFY(m_trayer.waitForStarted(5000));
+        // The tray must own its selection before the application looks for it.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            run(QStringLiteral("xdotool"),
+                { QStringLiteral("search"), QStringLiteral("--classname"), QStringLiteral("trayer") })
+                == 0,
+            10000);
+
+        m_service = std::make_unique<FakeNotificationService>();
+        QVERIFY(m_service->isRegistered());
+    }
+
+    void cleanupTestCase()
+    {
+        stop(m_app);
+        stop(m_trayer);
+        stop(m_xvfb);
+    }
+
+    void demoRun()
+    {
+        m_app.setProcessEnvironment(environment());
+        // The shortest refresh interval the loop allows, so the second listing comes 30 s in.
+        m_app.start(QStringLiteral(VANTRY_BINARY),
+            { QStringLiteral("-VantryDemo"), QStringLiteral("YES"), QStringLiteral("-refreshInterval"),
+                QStringLiteral("30") });
+        QVERIFY(m_app.waitForStarted(5000));
+
+        // Docked in the tray rather than shown as a window.
+        QTRY_COMPARE_WITH_TIMEOUT(countInLog(QStringLiteral("tray icon shown")), 1, 15000);
+        QCOMPARE(countInLog(QStringLiteral("panel shown")), 0);
+
+        // A click on the icon, the first one in the tray at the top left.
+        QCOMPARE(run(QStringLiteral("xdotool"),
+                     { QStringLiteral("mousemove"), QStringLiteral("16"), QStringLiteral("16"), QStringLiteral("click"),
+                         QStringLiteral("1") }),
+            0);
+        QTRY_COMPARE_WITH_TIMEOUT(countInLog(QStringLiteral("panel shown")), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(countInLog(QStringLiteral("panel painted")), 1, 10000);
+
+        // A second start hands over to the running one and ends.
+        QProcess second;
+        second.setProcessEnvironment(environment());
+        second.start(QStringLiteral(VANTRY_BINARY), { QStringLiteral("-VantryDemo"), QStringLiteral("YES") });
+        QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(second.exitCode(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(countInLog(QStringLiteral("panel shown")), 2, 10000);
+        QCOMPARE(m_app.state(), QProcess::Running);
+
+        // The demo's worker server is reported down on the second listing.
+        const auto outage = [this]() -> int {
+            for (const auto &call : m_service->calls()) {
+                if (call.summary == QStringLiteral("worker-01 is unreachable"))
+                    return int(call.id);
+            }
+            return 0;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(outage() != 0, 50000);
+        QCOMPARE(m_service->calls().constFirst().appName, QStringLiteral("Vantry"));
+
+        m_service->click(uint(outage()));
+        QFile opened(m_home.filePath(QStringLiteral("bin/opened")));
+        QTRY_VERIFY_WITH_TIMEOUT(opened.exists(), 10000);
+        QVERIFY(opened.open(QIODevice::ReadOnly));
+        QCOMPARE(opened.readAll().trimmed(), QByteArrayLiteral("https://ploi.io/panel/servers/103"));
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    vantry::test::PrivateSessionBus bus;
+    QCoreApplication app(argc, argv);
+    TrayEndToEndTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "TrayEndToEndTest.moc"
