@@ -1,10 +1,9 @@
 #include "app/panel/MenuContentView.h"
 
 #include "app/panel/AccountChips.h"
-#include "app/panel/Banner.h"
-#include "app/panel/DeployFailureBanner.h"
+#include "app/panel/BannerList.h"
 #include "app/panel/EmptyStateView.h"
-#include "app/panel/FooterRow.h"
+#include "app/panel/PanelFooter.h"
 #include "app/panel/MenuFont.h"
 #include "app/panel/NoticeView.h"
 #include "app/panel/PanelList.h"
@@ -41,15 +40,6 @@ QLabel *secondaryLabel(const QString &text, const QFont &font, QWidget *parent)
     return label;
 }
 
-void clearLayout(QWidget *holder)
-{
-    const QList<QWidget *> children = holder->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
-    for (QWidget *child : children) {
-        child->hide();
-        child->deleteLater();
-    }
-}
-
 } // namespace
 
 MenuContentView::MenuContentView(ServerStore &store, UserDefaults &settings, QWidget *parent)
@@ -68,11 +58,7 @@ MenuContentView::MenuContentView(ServerStore &store, UserDefaults &settings, QWi
     m_root->addWidget(buildHeader());
     m_root->addWidget(divider());
 
-    m_banners = new QWidget(this);
-    m_banners->setObjectName(u"banners"_qs);
-    auto *bannerStack = new QVBoxLayout(m_banners);
-    bannerStack->setContentsMargins(0, 0, 0, 0);
-    bannerStack->setSpacing(0);
+    m_banners = new BannerList(store, this);
     m_root->addWidget(m_banners);
 
     m_content = new QWidget(this);
@@ -114,12 +100,12 @@ MenuContentView::MenuContentView(ServerStore &store, UserDefaults &settings, QWi
     noticeStack->setContentsMargins(0, 0, 0, 0);
     m_root->addWidget(m_noticeSlot);
     m_root->addWidget(divider());
-    m_root->addWidget(buildFooter());
+    m_root->addWidget(new PanelFooter([this] { openDashboard(); }, [this] { openSettings(); }, [this] { quit(); }, this));
 
-    auto *settingsShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), this);
+    auto *settingsShortcut = new QShortcut(PanelFooter::settingsShortcut(), this);
     settingsShortcut->setContext(Qt::WindowShortcut);
     connect(settingsShortcut, &QShortcut::activated, this, &MenuContentView::openSettings);
-    auto *quitShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    auto *quitShortcut = new QShortcut(PanelFooter::quitShortcut(), this);
     quitShortcut->setContext(Qt::WindowShortcut);
     connect(quitShortcut, &QShortcut::activated, this, &MenuContentView::quit);
     connect(m_list, &PanelList::contentHeightChanged, this, &MenuContentView::fitHeight);
@@ -163,38 +149,6 @@ QWidget *MenuContentView::buildHeader()
     m_refreshSpinner->setToolTip(u"Refresh"_qs);
     row->addWidget(m_refreshSpinner);
     return header;
-}
-
-QWidget *MenuContentView::buildFooter()
-{
-    auto *footer = new QWidget(this);
-    footer->setObjectName(u"footer"_qs);
-    auto *stack = new QVBoxLayout(footer);
-    stack->setContentsMargins(0, 5, 0, 5);
-    stack->setSpacing(0);
-    struct Row
-    {
-        QString name, title, symbol;
-        std::optional<QKeySequence> shortcut;
-        void (MenuContentView::*action)();
-    };
-    const Row rows[] = {
-        {u"dashboardRow"_qs, u"Open Ploi Dashboard"_qs, u"arrow.up.forward.app"_qs, {},
-         &MenuContentView::openDashboard},
-        {u"settingsRow"_qs, u"Settings\u2026"_qs, u"gearshape"_qs, QKeySequence(Qt::CTRL | Qt::Key_Comma),
-         &MenuContentView::openSettings},
-        {u"quitRow"_qs, u"Quit Vantry"_qs, u"power"_qs, QKeySequence(Qt::CTRL | Qt::Key_Q), &MenuContentView::quit},
-    };
-    for (const Row &row : rows) {
-        const std::optional<QString> shortcut =
-            row.shortcut ? std::optional<QString>(row.shortcut->toString(QKeySequence::NativeText)) : std::nullopt;
-        auto *footerRow = new FooterRow(row.title, row.symbol, shortcut, [this, action = row.action] {
-            (this->*action)();
-        }, footer);
-        footerRow->setObjectName(row.name);
-        stack->addWidget(footerRow);
-    }
-    return footer;
 }
 
 QWidget *MenuContentView::divider()
@@ -282,7 +236,7 @@ void MenuContentView::render()
 {
     m_renderPending = false;
     renderHeader();
-    renderBanners();
+    m_banners->render();
     renderContent();
     renderNotice();
     // Size hints of the rebuilt parts are cached until the layout is told to forget them.
@@ -300,61 +254,6 @@ void MenuContentView::renderHeader()
     m_refreshButton->setVisible(!refreshing);
     m_refreshSpinner->setVisible(refreshing);
     m_refreshButton->setEnabled(m_store.hasAccounts() && !refreshing);
-}
-
-void MenuContentView::renderBanners()
-{
-    const PanelColors colors(palette());
-    struct Item
-    {
-        QString symbol, text, name;
-        QColor tint;
-    };
-    QList<Item> items;
-    const QList<PloiAccount> &accounts = m_store.accounts();
-    for (const PloiAccount &account : accounts) {
-        const auto error = m_store.errors().constFind(account.id);
-        if (error == m_store.errors().constEnd())
-            continue;
-        const QString text = accounts.size() < 2 ? *error : account.name + u": "_qs + *error;
-        items.append({u"exclamationmark.triangle.fill"_qs, text, u"accountErrorBanner"_qs, colors.orange()});
-    }
-    QList<Item> serverItems;
-    for (const Server &server : m_store.servers()) {
-        switch (server.status.kind()) {
-        case ServerStatus::unreachable:
-            serverItems.append({u"bolt.horizontal.circle.fill"_qs, u"Ploi cannot reach "_qs + server.name + u'.',
-                                u"serverStatusBanner"_qs, colors.red()});
-            break;
-        case ServerStatus::creatingFailed:
-        case ServerStatus::buildingFailed:
-            serverItems.append({u"bolt.horizontal.circle.fill"_qs, server.name + u": "_qs + server.status.title(),
-                                u"serverStatusBanner"_qs, colors.red()});
-            break;
-        default: break;
-        }
-    }
-    const QList<DeployFailure> failures = m_store.failedDeploys();
-    QStringList keys;
-    for (const Item &item : std::as_const(items) + serverItems)
-        keys << item.name + u'|' + item.text;
-    if (keys == m_bannerKeys && failures == m_bannerFailures)
-        return;
-    m_bannerKeys = keys;
-    m_bannerFailures = failures;
-    clearLayout(m_banners);
-    auto *stack = static_cast<QVBoxLayout *>(m_banners->layout());
-    auto addBanner = [&](const Item &item) {
-        auto *banner = new Banner(item.symbol, item.text, item.tint, m_banners);
-        banner->setObjectName(item.name);
-        stack->addWidget(banner);
-    };
-    for (const Item &item : std::as_const(items))
-        addBanner(item);
-    for (const DeployFailure &failure : failures)
-        stack->addWidget(new DeployFailureBanner(m_store, failure, m_banners));
-    for (const Item &item : std::as_const(serverItems))
-        addBanner(item);
 }
 
 void MenuContentView::renderContent()

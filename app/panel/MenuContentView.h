@@ -17,6 +17,7 @@ class QVBoxLayout;
 namespace vantry {
 
 class AccountChips;
+class BannerList;
 class PanelList;
 class SearchRow;
 class Spinner;
@@ -71,12 +72,10 @@ private:
     void scheduleRender();
     void render();
     void renderHeader();
-    void renderBanners();
     void renderContent();
     void renderNotice();
     void fitHeight();
     QWidget *buildHeader();
-    QWidget *buildFooter();
     QWidget *divider();
 
     ServerStore &m_store;
@@ -91,9 +90,7 @@ private:
     QLabel *m_updated = nullptr;
     QToolButton *m_refreshButton = nullptr;
     Spinner *m_refreshSpinner = nullptr;
-    QWidget *m_banners = nullptr;
-    QStringList m_bannerKeys;
-    QList<DeployFailure> m_bannerFailures;
+    BannerList *m_banners = nullptr;
     QWidget *m_content = nullptr;
     QWidget *m_emptyState = nullptr;
     QString m_emptyStateKey;

@@ -1,8 +1,12 @@
+set(VANTRY_PANEL_TEST_SUPPORT ${CMAKE_CURRENT_LIST_DIR}/PanelFixture.h ${CMAKE_CURRENT_LIST_DIR}/PanelFixture.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PanelTestHelpers.h ${CMAKE_CURRENT_LIST_DIR}/PanelTestHelpers.cpp)
 vantry_add_test(test_panel_blocks SOURCES ${CMAKE_CURRENT_LIST_DIR}/PanelBlocksTest.cpp
                 LIBS vantry_app vantry_test_support LABELS app)
 vantry_add_test(test_menu_content_view
-                SOURCES ${CMAKE_CURRENT_LIST_DIR}/MenuContentViewTest.cpp ${CMAKE_CURRENT_LIST_DIR}/PanelFixture.h
-                        ${CMAKE_CURRENT_LIST_DIR}/PanelFixture.cpp
+                SOURCES ${CMAKE_CURRENT_LIST_DIR}/MenuContentViewTest.cpp ${VANTRY_PANEL_TEST_SUPPORT}
                 LIBS vantry_app vantry_test_support LABELS app TIMEOUT 180)
 target_compile_definitions(test_menu_content_view PRIVATE
                            VANTRY_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
+vantry_add_test(test_panel_sections
+                SOURCES ${CMAKE_CURRENT_LIST_DIR}/ServerSectionTest.cpp ${VANTRY_PANEL_TEST_SUPPORT}
+                LIBS vantry_app vantry_test_support LABELS app TIMEOUT 180)
