@@ -117,7 +117,7 @@ MenuContentView::MenuContentView(ServerStore &store, UserDefaults &settings, QWi
                           &ServerStore::favoriteSiteIDsChanged, &ServerStore::serverWatchesChanged,
                           &ServerStore::serverAccountsChanged};
     for (const auto signal : changes)
-        connect(&store, signal, this, &MenuContentView::scheduleRender);
+        connect(&store, signal, this, &MenuContentView::storeChanged);
     render();
 }
 
@@ -218,6 +218,12 @@ void MenuContentView::setAccountFilter(const std::optional<QString> &accountID)
     scheduleRender();
 }
 
+void MenuContentView::storeChanged()
+{
+    m_storeChanged = true;
+    scheduleRender();
+}
+
 void MenuContentView::scheduleRender()
 {
     if (m_renderPending)
@@ -235,10 +241,14 @@ void MenuContentView::renderNow()
 void MenuContentView::render()
 {
     m_renderPending = false;
-    renderHeader();
-    m_banners->render();
+    // A keystroke changes only the main content; the rest follows the store.
+    if (m_storeChanged) {
+        m_storeChanged = false;
+        renderHeader();
+        m_banners->render();
+        renderNotice();
+    }
     renderContent();
-    renderNotice();
     // Size hints of the rebuilt parts are cached until the layout is told to forget them.
     layout()->invalidate();
     fitHeight();

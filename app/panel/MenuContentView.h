@@ -69,6 +69,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void storeChanged();
     void scheduleRender();
     void render();
     void renderHeader();
@@ -84,6 +85,7 @@ private:
     std::optional<QString> m_accountFilter;
     ContentState m_state = ContentState::noAccount;
     bool m_renderPending = false;
+    bool m_storeChanged = true;
     std::chrono::milliseconds m_noticeWait;
 
     QVBoxLayout *m_root = nullptr;
