@@ -75,6 +75,8 @@ TrayItem::TrayItem(ServerStore &store, QWidget *content, QObject *parent)
     for (auto signal : { &ServerStore::serversChanged, &ServerStore::sitesChanged, &ServerStore::errorsChanged,
              &ServerStore::deployFailuresChanged, &ServerStore::accountsChanged })
         connect(&m_store, signal, this, &TrayItem::updateIcon);
+    // For start-up measurements and end-to-end runs.
+    connect(&m_store, &ServerStore::lastUpdatedChanged, this, [] { qCDebug(lcShell) << "listing refreshed"; });
     qApp->installEventFilter(this);
     updateIcon();
 }

@@ -1,0 +1,129 @@
+// Cold start of `vantry -VantryDemo YES` to its first painted panel, and its resident memory once the first refresh
+// has filled the shown panel, each next to a bare Qt Widgets program with a tray icon and one window, in one run.
+// Both run offscreen, where there is no tray, so each shows its window at once.
+//   BENCH startup_time_vantry <ms> ms bound=<1.3 × bare> ratio=<vantry / bare>
+//   BENCH startup_rss_vantry <MiB> MiB bound=60 ratio=<vantry / bare>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+constexpr int runs = 7;
+constexpr int timeoutMs = 20000;
+
+struct Sample
+{
+    double startMs = 0;
+    double rssMiB = 0;
+};
+
+double residentMiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').constFirst().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// Starts the program and waits for `paintedLine`, then for `settledLine` (when given) before reading its memory.
+std::optional<Sample> measure(
+    const QString &program, const QStringList &arguments, const QByteArray &paintedLine, const QByteArray &settledLine)
+{
+    QTemporaryDir home;
+    QDir(home.path()).mkpath(QStringLiteral("runtime"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("vantry.shell.debug=true"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
+
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    // The marks arrive on standard error; waitForReadyRead watches the current read channel only.
+    process.setReadChannel(QProcess::StandardError);
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program, arguments);
+    if (!process.waitForStarted(timeoutMs))
+        return std::nullopt;
+
+    QByteArray log;
+    Sample sample;
+    const auto waitFor = [&](const QByteArray &line) {
+        while (!log.contains(line)) {
+            if (clock.elapsed() > timeoutMs || process.state() == QProcess::NotRunning)
+                return false;
+            process.waitForReadyRead(20);
+            log += process.readAllStandardError();
+        }
+        return true;
+    };
+    bool ok = waitFor(paintedLine);
+    sample.startMs = double(clock.nsecsElapsed()) / 1e6;
+    if (ok && !settledLine.isEmpty())
+        ok = waitFor(settledLine);
+    // Let the panel repaint with what the refresh brought.
+    QThread::msleep(300);
+    sample.rssMiB = residentMiB(process.processId());
+    process.kill();
+    process.waitForFinished(3000);
+    if (!ok) {
+        std::fprintf(stderr, "%s did not reach its mark:\n%s\n", qPrintable(program), log.constData());
+        return std::nullopt;
+    }
+    return sample;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QString vantry = QStringLiteral(VANTRY_BINARY);
+    const QString bare = QStringLiteral(BARE_BINARY);
+
+    QList<double> vantryStart, vantryRSS, bareStart, bareRSS;
+    // Alternate the two so drifts of the machine hit both alike; the first round only warms the file cache.
+    for (int round = 0; round <= runs; ++round) {
+        const auto v = measure(vantry, { QStringLiteral("-VantryDemo"), QStringLiteral("YES") },
+            "vantry.shell: panel painted", "vantry.shell: listing refreshed");
+        const auto b = measure(bare, {}, "painted", {});
+        if (!v || !b)
+            return 1;
+        if (round == 0)
+            continue;
+        vantryStart.append(v->startMs);
+        vantryRSS.append(v->rssMiB);
+        bareStart.append(b->startMs);
+        bareRSS.append(b->rssMiB);
+    }
+
+    const double vStart = median(vantryStart), bStart = median(bareStart);
+    const double vRSS = median(vantryRSS), bRSS = median(bareRSS);
+    std::printf("BENCH startup_time_bare %.1f ms\n", bStart);
+    std::printf("BENCH startup_time_vantry %.1f ms bound=%.1f ratio=%.2f\n", vStart, 1.3 * bStart, vStart / bStart);
+    std::printf("BENCH startup_rss_bare %.1f MiB\n", bRSS);
+    std::printf("BENCH startup_rss_vantry %.1f MiB bound=60 ratio=%.2f\n", vRSS, vRSS / bRSS);
+    return 0;
+}
