@@ -131,6 +131,12 @@ void TrayItem::show()
 
 void TrayItem::togglePanel()
 {
+    // A click on the icon first takes the focus from the open panel, which closes it; that same click must not
+    // open it again.
+    if (m_closedByDeactivation.isValid() && m_closedByDeactivation.elapsed() < 300) {
+        m_closedByDeactivation.invalidate();
+        return;
+    }
     if (m_panel->isVisible() && m_tray)
         hidePanel();
     else
@@ -199,8 +205,10 @@ bool TrayItem::eventFilter(QObject *watched, QEvent *event)
         case QEvent::WindowDeactivate:
             // Like a drop-down: gone once the user works elsewhere, but only after it really had the focus (a
             // desktop without a window manager never gives it).
-            if (m_wasActive && m_tray && !QApplication::activeModalWidget() && !QApplication::activePopupWidget())
+            if (m_wasActive && m_tray && !QApplication::activeModalWidget() && !QApplication::activePopupWidget()) {
+                m_closedByDeactivation.start();
                 QMetaObject::invokeMethod(this, &TrayItem::hidePanel, Qt::QueuedConnection);
+            }
             break;
         default: break;
         }

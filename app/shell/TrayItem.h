@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QObject>
 #include <QPointer>
@@ -63,6 +64,8 @@ private:
     bool m_showsWarning = false;
     bool m_painted = false;
     bool m_wasActive = false;
+    // When the panel last closed because the user clicked elsewhere (that click may be the one on the icon).
+    QElapsedTimer m_closedByDeactivation;
 };
 
 } // namespace vantry
