@@ -44,7 +44,7 @@ QString twoLines(const QString &text, const QFontMetrics &metrics, int width)
 } // namespace
 
 DeployFailureBanner::DeployFailureBanner(ServerStore &store, const DeployFailure &failure, QWidget *parent)
-    : QAbstractButton(parent), m_store(store), m_failure(failure)
+    : HoverTracking(parent), m_store(store), m_failure(failure)
 {
     setObjectName(u"deployFailureBanner"_qs);
     setAttribute(Qt::WA_Hover);
@@ -133,20 +133,6 @@ void DeployFailureBanner::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), PanelColors::withOpacity(PanelColors(palette()).red(), backgroundOpacity()));
-}
-
-void DeployFailureBanner::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void DeployFailureBanner::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
 }
 
 } // namespace vantry

@@ -2,6 +2,8 @@
 
 #include "kit/ploi/DeployOutcome.h"
 
+#include "app/panel/HoverTracking.h"
+
 #include <QAbstractButton>
 
 namespace vantry {
@@ -10,7 +12,7 @@ class ServerStore;
 
 // The red banner of a failed deploy: the site, the log lines where it broke and a detail line. A click opens the
 // site's deploys window on the failed deployment.
-class DeployFailureBanner : public QAbstractButton
+class DeployFailureBanner : public HoverTracking<QAbstractButton>
 {
     Q_OBJECT
 
@@ -18,8 +20,7 @@ public:
     DeployFailureBanner(ServerStore &store, const DeployFailure &failure, QWidget *parent = nullptr);
 
     const DeployFailure &failure() const { return m_failure; }
-    bool isHovered() const { return m_hovered; }
-    qreal backgroundOpacity() const { return m_hovered ? 0.2 : 0.12; }
+    qreal backgroundOpacity() const { return isHovered() ? 0.2 : 0.12; }
 
     // Server name, deploy time, "via <source>", then "Show full log" or "Show log", joined by " · ".
     QString detailLine(const QDateTime &now) const;
@@ -30,15 +31,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
 
 private:
     std::optional<QString> serverName() const;
 
     ServerStore &m_store;
     DeployFailure m_failure;
-    bool m_hovered = false;
 };
 
 } // namespace vantry

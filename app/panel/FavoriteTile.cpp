@@ -16,7 +16,7 @@
 namespace vantry {
 
 FavoriteTile::FavoriteTile(ServerStore &store, const ServerStore::Favorite &favorite, QWidget *parent)
-    : QWidget(parent), m_favorite(favorite)
+    : HoverTracking(parent), m_favorite(favorite)
 {
     setObjectName(u"favoriteTile"_qs);
     setAttribute(Qt::WA_Hover);
@@ -74,20 +74,6 @@ void FavoriteTile::paintEvent(QPaintEvent *)
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), 8, 8);
     painter.fillPath(path, PanelColors::withOpacity(PanelColors(palette()).quaternaryFill(), backgroundOpacity()));
-}
-
-void FavoriteTile::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    update();
-    QWidget::enterEvent(event);
-}
-
-void FavoriteTile::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    update();
-    QWidget::leaveEvent(event);
 }
 
 } // namespace vantry

@@ -18,7 +18,7 @@ constexpr int iconFrame = 18;
 
 FooterRow::FooterRow(const QString &title, const QString &systemImage, const std::optional<QString> &shortcut,
                      std::function<void()> action, QWidget *parent)
-    : QAbstractButton(parent), m_systemImage(systemImage), m_shortcut(shortcut)
+    : HoverTracking(parent), m_systemImage(systemImage), m_shortcut(shortcut)
 {
     setText(title);
     setFont(MenuFont::body());
@@ -35,27 +35,13 @@ QSize FooterRow::sizeHint() const
     return {380, fontMetrics().height() + 2 * innerV};
 }
 
-void FooterRow::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void FooterRow::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
 void FooterRow::paintEvent(QPaintEvent *)
 {
     const PanelColors colors(palette());
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRect box = rect().adjusted(outerMargin, 0, -outerMargin, 0);
-    if (m_hovered) {
+    if (isHovered()) {
         QPainterPath path;
         path.addRoundedRect(QRectF(box), 6, 6);
         painter.fillPath(path, colors.accent());
@@ -63,15 +49,15 @@ void FooterRow::paintEvent(QPaintEvent *)
     const QColor white(Qt::white);
     const QRect content = box.adjusted(innerH, innerV, -innerH, -innerV);
     const int iconSize = 16;
-    const QPixmap icon = SymbolIcon::pixmap(m_systemImage, iconSize, m_hovered ? white : colors.secondary(),
+    const QPixmap icon = SymbolIcon::pixmap(m_systemImage, iconSize, isHovered() ? white : colors.secondary(),
                                             devicePixelRatioF());
     painter.drawPixmap(content.left() + (iconFrame - iconSize) / 2, content.center().y() - iconSize / 2 + 1, icon);
 
     const QRect textBox = content.adjusted(iconFrame + 8, 0, 0, 0);
-    painter.setPen(m_hovered ? white : colors.primary());
+    painter.setPen(isHovered() ? white : colors.primary());
     painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter, text());
     if (m_shortcut) {
-        painter.setPen(m_hovered ? PanelColors::withOpacity(white, 0.85) : colors.tertiary());
+        painter.setPen(isHovered() ? PanelColors::withOpacity(white, 0.85) : colors.tertiary());
         painter.drawText(textBox, Qt::AlignRight | Qt::AlignVCenter, *m_shortcut);
     }
 }

@@ -15,7 +15,7 @@
 
 namespace vantry {
 
-SiteRow::SiteRow(ServerStore &store, const Site &site, QWidget *parent) : QWidget(parent), m_site(site)
+SiteRow::SiteRow(ServerStore &store, const Site &site, QWidget *parent) : HoverTracking(parent), m_site(site)
 {
     setObjectName(u"siteRow"_qs);
     setAttribute(Qt::WA_Hover);
@@ -71,24 +71,10 @@ int SiteRow::rowHeight()
 
 void SiteRow::paintEvent(QPaintEvent *)
 {
-    if (!m_hovered)
+    if (!isHovered())
         return;
     QPainter painter(this);
     painter.fillRect(rect(), PanelColors::withOpacity(PanelColors(palette()).primary(), 0.06));
-}
-
-void SiteRow::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    update();
-    QWidget::enterEvent(event);
-}
-
-void SiteRow::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    update();
-    QWidget::leaveEvent(event);
 }
 
 } // namespace vantry

@@ -2,6 +2,8 @@
 
 #include "kit/ploi/Site.h"
 
+#include "app/panel/HoverTracking.h"
+
 #include <QWidget>
 
 namespace vantry {
@@ -10,7 +12,7 @@ class ServerStore;
 class SiteActions;
 
 // One site under its server: health dot, domain with PHP and Quick Deploy marks, a status line and the actions.
-class SiteRow : public QWidget
+class SiteRow : public HoverTracking<QWidget>
 {
     Q_OBJECT
 
@@ -19,7 +21,6 @@ public:
 
     const Site &site() const { return m_site; }
     SiteActions *actions() const { return m_actions; }
-    bool isHovered() const { return m_hovered; }
 
     // Status title, then "deployed <when>" or "no repository", joined by " · ".
     static QString subtitle(const Site &site, const QDateTime &now);
@@ -28,13 +29,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
 
 private:
     Site m_site;
     SiteActions *m_actions;
-    bool m_hovered = false;
 };
 
 } // namespace vantry
