@@ -13,6 +13,8 @@
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace vantry {
 
 Q_DECLARE_LOGGING_CATEGORY(lcShell)
@@ -123,10 +125,23 @@ void TrayItem::show()
         m_tray->show();
         qCDebug(lcShell) << "tray icon shown";
     } else {
-        // Without a tray the panel is the application's window.
-        QApplication::setQuitOnLastWindowClosed(true);
+        // Without a tray the panel is the application's window: the panel and the deploys windows close it to
+        // make room (which must not end the application), so it comes back once no other window is left, and
+        // only the user closing it ends the application.
+        connect(qApp, &QGuiApplication::lastWindowClosed, this, &TrayItem::showPanel, Qt::QueuedConnection);
         showPanel();
     }
+}
+
+void TrayItem::showPanelWhenAlone()
+{
+    const auto widgets = QApplication::topLevelWidgets();
+    const bool alone = std::none_of(widgets.begin(), widgets.end(), [this](QWidget *widget) {
+        return widget != m_panel.get() && widget->isVisible() && widget->windowType() != Qt::Popup
+            && widget->windowType() != Qt::ToolTip;
+    });
+    if (alone)
+        showPanel();
 }
 
 void TrayItem::togglePanel()
@@ -202,6 +217,12 @@ bool TrayItem::eventFilter(QObject *watched, QEvent *event)
             }
             break;
         case QEvent::WindowActivate: m_wasActive = true; break;
+        case QEvent::Close:
+            if (!m_tray && event->spontaneous())
+                Q_EMIT quitRequested();
+            else if (!m_tray)
+                QMetaObject::invokeMethod(this, &TrayItem::showPanelWhenAlone, Qt::QueuedConnection);
+            break;
         case QEvent::WindowDeactivate:
             // Like a drop-down: gone once the user works elsewhere, but only after it really had the focus (a
             // desktop without a window manager never gives it).

@@ -54,6 +54,8 @@ protected:
 
 private:
     void updateIcon();
+    // Without a tray: brings the panel back when no other window is open.
+    void showPanelWhenAlone();
     void placePanel();
     QColor iconColor() const;
 

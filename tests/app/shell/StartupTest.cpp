@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QCoroTask>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -291,6 +292,12 @@ private Q_SLOTS:
         tray.show();
         QVERIFY(tray.panel()->isVisible());
         QVERIFY(!(tray.panel()->windowFlags() & Qt::FramelessWindowHint));
+        // Opening the settings or a deploys window closes the panel; as the only window it comes back, and the
+        // application goes on.
+        QSignalSpy quit(&tray, &TrayItem::quitRequested);
+        tray.panel()->close();
+        QTRY_VERIFY(tray.panel()->isVisible());
+        QCOMPARE(quit.count(), 0);
     }
 };
 
