@@ -132,12 +132,16 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(countInLog(QStringLiteral("tray icon shown")), 1, 15000);
         QCOMPARE(countInLog(QStringLiteral("panel shown")), 0);
 
-        // A click on the icon, the first one in the tray at the top left.
-        QCOMPARE(run(QStringLiteral("xdotool"),
-                     { QStringLiteral("mousemove"), QStringLiteral("16"), QStringLiteral("16"), QStringLiteral("click"),
-                         QStringLiteral("1") }),
-            0);
-        QTRY_COMPARE_WITH_TIMEOUT(countInLog(QStringLiteral("panel shown")), 1, 10000);
+        // A click on the icon, the first one in the tray at the top left. The tray docks the icon a moment after
+        // it is shown, so a click that came too early is repeated.
+        for (int attempt = 0; attempt < 5 && countInLog(QStringLiteral("panel shown")) == 0; ++attempt) {
+            QCOMPARE(run(QStringLiteral("xdotool"),
+                         { QStringLiteral("mousemove"), QStringLiteral("16"), QStringLiteral("16"),
+                             QStringLiteral("click"), QStringLiteral("1") }),
+                0);
+            static_cast<void>(QTest::qWaitFor([this] { return countInLog(QStringLiteral("panel shown")) > 0; }, 2000));
+        }
+        QCOMPARE(countInLog(QStringLiteral("panel shown")), 1);
         QTRY_COMPARE_WITH_TIMEOUT(countInLog(QStringLiteral("panel painted")), 1, 10000);
 
         // A second start hands over to the running one and ends.
@@ -161,10 +165,12 @@ private Q_SLOTS:
         QCOMPARE(m_service->calls().constFirst().appName, QStringLiteral("Vantry"));
 
         m_service->click(uint(outage()));
-        QFile opened(m_home.filePath(QStringLiteral("bin/opened")));
-        QTRY_VERIFY_WITH_TIMEOUT(opened.exists(), 10000);
-        QVERIFY(opened.open(QIODevice::ReadOnly));
-        QCOMPARE(opened.readAll().trimmed(), QByteArrayLiteral("https://ploi.io/panel/servers/103"));
+        // The script may have made the file before writing its line: read until the line is there.
+        const auto opened = [this] {
+            QFile file(m_home.filePath(QStringLiteral("bin/opened")));
+            return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(opened(), QByteArrayLiteral("https://ploi.io/panel/servers/103"), 10000);
     }
 };
 

@@ -4,31 +4,52 @@
 
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace vantry::test {
 
 PrivateSessionBus::PrivateSessionBus()
 {
-    // --fork returns once the daemon listens; it prints its address and its pid on two lines.
-    FILE *out = popen("dbus-daemon --session --fork --print-address=1 --print-pid=1 2>/dev/null", "r");
-    if (!out)
+    int fds[2];
+    if (pipe(fds) != 0)
         return;
-    char address[1024] = {};
-    char pid[64] = {};
-    const bool read = fgets(address, sizeof address, out) && fgets(pid, sizeof pid, out);
-    pclose(out);
-    if (!read)
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
         return;
-    m_address = QString::fromUtf8(QByteArray(address).trimmed());
-    m_pid = QByteArray(pid).trimmed().toLongLong();
-    qputenv("DBUS_SESSION_BUS_ADDRESS", m_address.toUtf8());
+    }
+    if (pid == 0) {
+        // The daemon ends with the test process, even when the test crashes or is killed.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        close(fds[0]);
+        const QByteArray printAddress = "--print-address=" + QByteArray::number(fds[1]);
+        execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--nopidfile", printAddress.constData(),
+            static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    m_pid = pid;
+    // The daemon prints its address once it listens.
+    QByteArray address;
+    char buffer[256];
+    ssize_t count = 0;
+    while (!address.contains('\n') && (count = read(fds[0], buffer, sizeof buffer)) > 0)
+        address.append(buffer, count);
+    close(fds[0]);
+    m_address = QString::fromUtf8(address.trimmed());
+    if (!m_address.isEmpty())
+        qputenv("DBUS_SESSION_BUS_ADDRESS", m_address.toUtf8());
 }
 
 PrivateSessionBus::~PrivateSessionBus()
 {
-    if (m_pid > 0)
+    if (m_pid > 0) {
         ::kill(pid_t(m_pid), SIGTERM);
+        waitpid(pid_t(m_pid), nullptr, 0);
+    }
 }
 
 } // namespace vantry::test
