@@ -100,6 +100,9 @@ void SymbolIcon::ensureTheme()
     }
     if (QIcon::themeName().isEmpty())
         QIcon::setThemeName(u"Adwaita"_qs);
+    // A bare X session names "hicolor", which has no symbolic icons: Adwaita fills whatever the theme lacks.
+    if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == u"hicolor")
+        QIcon::setFallbackThemeName(u"Adwaita"_qs);
 }
 
 void SymbolIcon::setStandardIconProvider(StandardIconProvider p)

@@ -24,7 +24,8 @@ public:
     static int standardFallback(const QString &symbol);
 
     /// Makes the theme findable where no desktop set one up (offscreen, bare X servers): adds /usr/share/icons to the
-    /// search path only when it is missing and picks Adwaita only when no theme is set. Idempotent.
+    /// search path only when it is missing, picks Adwaita only when no theme is set, and makes Adwaita the fallback
+    /// theme where there is none but hicolor. Idempotent.
     static void ensureTheme();
     static void setStandardIconProvider(StandardIconProvider provider);
 
