@@ -1,4 +1,5 @@
 #include "PanelFixture.h"
+#include "support/Await.h"
 #include "PanelTestHelpers.h"
 
 #include "app/panel/AccountChips.h"
@@ -186,7 +187,7 @@ private slots:
         QVERIFY(!f.view->list()->section(2)->findChild<QWidget *>(u"accountBadge"_qs));
 
         // The chosen account goes away: everything shows again, no chip is chosen, badges return.
-        QCoro::waitFor(f.store->removeAccount(u"B"_qs));
+        test::await(f.store->removeAccount(u"B"_qs));
         f.store->rebuildServers();
         f.serve(u"A"_qs, array({PanelFixture::server(1, u"web-1"_qs)}), {});
         f.refresh();
@@ -205,7 +206,7 @@ private slots:
         f.view->setAccountFilter(u"B"_qs);
         f.view->renderNow();
         QVERIFY(!f.view->list()->section(1));
-        QCoro::waitFor(f.store->removeAccount(u"B"_qs));
+        test::await(f.store->removeAccount(u"B"_qs));
         f.view->renderNow();
         QCOMPARE(f.view->effectiveAccountFilter(), std::nullopt);
         QVERIFY(f.view->list()->section(1));

@@ -1,4 +1,5 @@
 #include "PanelFixture.h"
+#include "support/Await.h"
 
 #include "app/panel/MenuContentView.h"
 #include "kit/ploi/PloiClient.h"
@@ -78,7 +79,7 @@ void PanelFixture::serve(const QString &accountID, const QJsonArray &servers, co
 
 void PanelFixture::refresh()
 {
-    QCoro::waitFor(store->refresh());
+    test::await(store->refresh());
     view->renderNow();
 }
 

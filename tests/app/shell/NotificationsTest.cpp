@@ -1,6 +1,7 @@
 // The notifier and the notification centre against a fake notification server on the private session bus.
 
 #include "app/shell/Notifier.h"
+#include "support/Await.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "support/FakeNotificationService.h"
@@ -352,10 +353,10 @@ private Q_SLOTS:
 
     void permissionAsksTheServer()
     {
-        QVERIFY(QCoro::waitFor(m_center->requestAuthorization()));
+        QVERIFY(test::await(m_center->requestAuthorization()));
         QCOMPARE(m_service->serverInformationRequests(), 1);
         m_service.reset();
-        QVERIFY(!QCoro::waitFor(m_center->requestAuthorization()));
+        QVERIFY(!test::await(m_center->requestAuthorization()));
     }
 };
 

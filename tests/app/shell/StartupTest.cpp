@@ -1,6 +1,7 @@
 // Start-up in normal and demo mode, the store's callbacks into notifications, clicks, and the tray icon's image.
 
 #include "app/panel/DeploysWindow.h"
+#include "support/Await.h"
 #include "app/shell/TrayItem.h"
 #include "app/shell/VantryApp.h"
 #include "kit/ploi/DemoPloiService.h"
@@ -142,14 +143,14 @@ private Q_SLOTS:
 
         // Both tokens are there whatever the account count; each picks its own service.
         for (const PloiAccount &account : VantryApp::demoAccounts(2)) {
-            const auto token = QCoro::waitFor(app->tokenStore().token(account.id));
+            const auto token = test::await(app->tokenStore().token(account.id));
             QCOMPARE(token, std::optional(VantryApp::demoToken(account.id)));
         }
         const PloiAccount acme = VantryApp::demoAccounts(2).at(1);
         QCOMPARE(app->makeDemoService(VantryApp::demoToken(acme.id)), app->acmeDemoService());
         QCOMPARE(app->makeDemoService(QStringLiteral("anything")), app->personalDemoService());
-        QCOMPARE(serverIDs(QCoro::waitFor(app->personalDemoService()->servers())), personalServers);
-        QCOMPARE(serverIDs(QCoro::waitFor(app->acmeDemoService()->servers())), (QList<qint64> { 102 }));
+        QCOMPARE(serverIDs(test::await(app->personalDemoService()->servers())), personalServers);
+        QCOMPARE(serverIDs(test::await(app->acmeDemoService()->servers())), (QList<qint64> { 102 }));
     }
 
     void demoAccountsAreRestoredAtEveryStart()
@@ -243,7 +244,7 @@ private Q_SLOTS:
             if (listed.id == 1)
                 site = listed;
         QCOMPARE(site.id, 1);
-        QCoro::waitFor(store.deploy(site));
+        test::await(store.deploy(site));
 
         const auto deployed = [&] {
             for (const auto &call : m_service->calls())

@@ -312,8 +312,8 @@ private Q_SLOTS:
         for (int w = 0; w < 4; ++w) {
             workers.emplace_back(QThread::create([&] {
                 for (int i = 0; !stop; ++i) {
-                    QCoro::waitFor(demo.sites(101 + i % 3));
-                    QCoro::waitFor(demo.servers());
+                    test::await(demo.sites(101 + i % 3));
+                    test::await(demo.servers());
                 }
             }));
             workers.back()->start();

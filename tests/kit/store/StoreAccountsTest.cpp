@@ -68,7 +68,7 @@ private Q_SLOTS:
         ServerStore &store = f->makeStore();
         QVERIFY(!f->reopenDefaults()->object(ServerStore::unreadableAccountsKey()));
 
-        finish(store.removeAccount(QStringLiteral("nobody"))); // any change of the list saves it
+        await(store.removeAccount(QStringLiteral("nobody"))); // any change of the list saves it
 
         const auto reopened = f->reopenDefaults();
         QCOMPARE(reopened->data(ServerStore::unreadableAccountsKey()), std::optional<QByteArray>(unreadable));
@@ -133,7 +133,7 @@ private Q_SLOTS:
         QSignalSpy accountsChanged(&store, &ServerStore::accountsChanged);
 
         const PloiAccount added =
-            finish(store.addAccount(QStringLiteral("  Agency "), AccountColor::green, tokenA + QStringLiteral("\n")));
+            await(store.addAccount(QStringLiteral("  Agency "), AccountColor::green, tokenA + QStringLiteral("\n")));
 
         QCOMPARE(added.name, QStringLiteral("Agency"));
         QCOMPARE(added.color, AccountColor::green);
@@ -142,7 +142,7 @@ private Q_SLOTS:
         QVERIFY2(uuid.match(added.id).hasMatch(), qPrintable(added.id));
         QCOMPARE(store.accounts(), QList<PloiAccount>{added});
         QCOMPARE(accountsChanged.count(), 1);
-        QCOMPARE(finish(f->tokens.token(added.id)), std::optional<QString>(tokenA));
+        QCOMPARE(await(f->tokens.token(added.id)), std::optional<QString>(tokenA));
         QVERIFY(!f->requestedTokens.contains(tokenA + QStringLiteral("\n")));
         QCOMPARE(PloiAccount::decodeList(*f->reopenDefaults()->data(ServerStore::accountsKey())),
                  std::optional<QList<PloiAccount>>(QList<PloiAccount>{added}));
@@ -167,7 +167,7 @@ private Q_SLOTS:
 
         bool threw = false;
         try {
-            finish(store.addAccount(QStringLiteral("Agency"), AccountColor::blue,
+            await(store.addAccount(QStringLiteral("Agency"), AccountColor::blue,
                                    tokenRefused ? QStringLiteral("wrong") : tokenA));
         } catch (const PloiAPIError &error) {
             threw = tokenRefused && error.kind() == PloiAPIError::unauthorized;
@@ -185,17 +185,17 @@ private Q_SLOTS:
         f->seedAccounts({{a, tokenA}});
         f->ploi(tokenA).on("GET", "/api/servers", FakePloiServer::json(500, QByteArrayLiteral("{}")));
         ServerStore &store = f->makeStore();
-        finish(store.refresh());
+        await(store.refresh());
         const QString error = store.errors().value(a.id);
         QVERIFY(!error.isEmpty());
         const int requests = f->ploi(tokenA).requestCount();
 
-        finish(store.updateAccount(a.id, QStringLiteral(" New "), AccountColor::pink, QStringLiteral("  ")));
+        await(store.updateAccount(a.id, QStringLiteral(" New "), AccountColor::pink, QStringLiteral("  ")));
 
         QCOMPARE(store.accounts(), (QList<PloiAccount>{account(a.id, QStringLiteral("New"), AccountColor::pink)}));
         QCOMPARE(store.errors().value(a.id), error);
         QCOMPARE(f->ploi(tokenA).requestCount(), requests);
-        QCOMPARE(finish(f->tokens.token(a.id)), std::optional<QString>(tokenA));
+        QCOMPARE(await(f->tokens.token(a.id)), std::optional<QString>(tokenA));
         QCOMPARE(PloiAccount::decodeList(*f->reopenDefaults()->data(ServerStore::accountsKey()))->first().name,
                  QStringLiteral("New"));
     }
@@ -210,14 +210,14 @@ private Q_SLOTS:
         f->ploi(tokenB).on("GET", "/api/servers", FakePloiServer::page({serverJson(7, QStringLiteral("db"))}));
         f->ploi(tokenB).on("GET", sitesPath(7), FakePloiServer::page({}));
         ServerStore &store = f->makeStore();
-        finish(store.refresh());
+        await(store.refresh());
         QVERIFY(store.pausedUntil().contains(a.id));
 
-        finish(store.updateAccount(a.id, QStringLiteral("Agency"), AccountColor::blue, tokenB + QStringLiteral(" ")));
+        await(store.updateAccount(a.id, QStringLiteral("Agency"), AccountColor::blue, tokenB + QStringLiteral(" ")));
 
         QVERIFY(!store.pausedUntil().contains(a.id));
         QVERIFY(!store.errors().contains(a.id));
-        QCOMPARE(finish(f->tokens.token(a.id)), std::optional<QString>(tokenB));
+        QCOMPARE(await(f->tokens.token(a.id)), std::optional<QString>(tokenB));
         // The refresh ran despite the old pause: it was forgotten with the old token.
         QCOMPARE(f->ploi(tokenB).requestCount("GET", "/api/servers"), 2);
         QCOMPARE(store.serversOfAccount(a.id).size(), 1);
@@ -231,16 +231,16 @@ private Q_SLOTS:
         QSignalSpy accountsChanged(&store, &ServerStore::accountsChanged);
 
         try {
-            finish(store.updateAccount(a.id, QStringLiteral("Renamed"), AccountColor::gray, QStringLiteral("refused")));
+            await(store.updateAccount(a.id, QStringLiteral("Renamed"), AccountColor::gray, QStringLiteral("refused")));
             QFAIL("the refused token was accepted");
         } catch (const PloiAPIError &error) {
             QCOMPARE(error.kind(), PloiAPIError::unauthorized);
         }
         QCOMPARE(store.accounts(), QList<PloiAccount>{a});
         QCOMPARE(accountsChanged.count(), 0);
-        QCOMPARE(finish(f->tokens.token(a.id)), std::optional<QString>(tokenA));
+        QCOMPARE(await(f->tokens.token(a.id)), std::optional<QString>(tokenA));
 
-        finish(store.updateAccount(QStringLiteral("unknown"), QStringLiteral("X"), AccountColor::gray,
+        await(store.updateAccount(QStringLiteral("unknown"), QStringLiteral("X"), AccountColor::gray,
                                            std::nullopt));
         QCOMPARE(accountsChanged.count(), 0);
     }
@@ -252,22 +252,22 @@ private Q_SLOTS:
         f->ploi(tokenA).on("GET", "/api/servers", FakePloiServer::page({serverJson(1, QStringLiteral("web"))}));
         f->ploi(tokenA).on("GET", sitesPath(1), FakePloiServer::page({siteJson(10, 1, QStringLiteral("a.test"))}));
         ServerStore &store = f->makeStore();
-        finish(store.refresh());
+        await(store.refresh());
         QCOMPARE(store.sites().size(), 1);
 
         f->tokens.failWrites = true;
-        QVERIFY_THROWS_EXCEPTION(TestTokenStore::WriteError, finish(store.removeAccount(a.id)));
+        QVERIFY_THROWS_EXCEPTION(TestTokenStore::WriteError, await(store.removeAccount(a.id)));
         QCOMPARE(store.accounts().size(), 1);
         QCOMPARE(store.servers().size(), 1);
 
         f->tokens.failWrites = false;
-        finish(store.removeAccount(a.id));
+        await(store.removeAccount(a.id));
         QVERIFY(store.accounts().isEmpty());
         QVERIFY(store.servers().isEmpty());
         QVERIFY(store.sites().isEmpty());
         QVERIFY(store.accountServers().isEmpty());
         QVERIFY(store.serverWatches().isEmpty());
-        QVERIFY(!finish(f->tokens.token(a.id)));
+        QVERIFY(!await(f->tokens.token(a.id)));
     }
 
     void removingTheLastAccountStopsTheLoop()
@@ -280,11 +280,11 @@ private Q_SLOTS:
         const ServerStore::JobHandle loop = store.autoRefresh();
         QVERIFY(loop);
 
-        finish(store.removeAccount(a.id));
+        await(store.removeAccount(a.id));
         QCOMPARE(store.autoRefresh(), loop);
         QVERIFY(!loop->stop_requested());
 
-        finish(store.removeAccount(b.id));
+        await(store.removeAccount(b.id));
         QVERIFY(!store.autoRefresh());
         QVERIFY(loop->stop_requested());
     }
@@ -308,13 +308,13 @@ private Q_SLOTS:
         f->ploi(tokenA).on("GET", "/api/servers", FakePloiServer::page({serverJson(1, QStringLiteral("web"))}));
         f->ploi(tokenA).on("GET", sitesPath(1), FakePloiServer::page({}));
         ServerStore &store = f->makeStore();
-        finish(store.refresh());
+        await(store.refresh());
         const std::optional<QString> token =
             tokenAfterRefresh == u"-" ? std::nullopt : std::optional<QString>(tokenAfterRefresh);
-        finish(f->tokens.setToken(token, a.id));
+        await(f->tokens.setToken(token, a.id));
 
         try {
-            finish(store.serviceForServer(serverID));
+            await(store.serviceForServer(serverID));
             QFAIL("no failure");
         } catch (const PloiAPIError &error) {
             QCOMPARE(int(error.kind()), failure);
@@ -331,10 +331,10 @@ private Q_SLOTS:
         f->ploi(padded).on("GET", "/api/servers", FakePloiServer::page({serverJson(1, QStringLiteral("web"))}));
         f->ploi(padded).on("GET", sitesPath(1), FakePloiServer::page({}));
         ServerStore &store = f->makeStore();
-        finish(store.refresh());
+        await(store.refresh());
         f->requestedTokens.clear();
 
-        QVERIFY(finish(store.serviceForServer(1)));
+        QVERIFY(await(store.serviceForServer(1)));
         QCOMPARE(f->requestedTokens, QStringList{padded});
     }
 

@@ -4,6 +4,7 @@
 #include "kit/store/InMemoryTokenStore.h"
 #include "kit/store/ServerStore.h"
 #include "platform/UserDefaults.h"
+#include "support/Await.h"
 #include "support/FakePloiServer.h"
 #include "support/ManualClock.h"
 
@@ -11,72 +12,14 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
-#include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
-#include <exception>
-#include <stdexcept>
-#include <type_traits>
 
 #include <map>
 #include <memory>
 
 namespace vantry::test {
-
-namespace detail {
-
-template <typename T>
-struct Completion
-{
-    QEventLoop *loop = nullptr;
-    bool done = false;
-    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
-    std::exception_ptr error;
-};
-
-template <typename T>
-QCoro::Task<void> complete(QCoro::Task<T> task, std::shared_ptr<Completion<T>> state)
-{
-    try {
-        if constexpr (std::is_void_v<T>) {
-            co_await task;
-            state->value = true;
-        } else {
-            state->value = co_await task;
-        }
-    } catch (...) {
-        state->error = std::current_exception();
-    }
-    state->done = true;
-    if (state->loop)
-        state->loop->quit();
-}
-
-} // namespace detail
-
-/// Runs a task to its end in a nested event loop and returns its result or rethrows its exception. Gives up after
-/// `timeoutMs` with a std::runtime_error. (QCoro::waitFor never returns when the task throws.)
-template <typename T>
-T finish(QCoro::Task<T> task, int timeoutMs = 10000)
-{
-    QEventLoop loop;
-    auto state = std::make_shared<detail::Completion<T>>();
-    state->loop = &loop;
-    auto runner = detail::complete<T>(std::move(task), state);
-    if (!state->done) {
-        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    state->loop = nullptr;
-    if (!state->done)
-        throw std::runtime_error("task did not finish in time");
-    if (state->error)
-        std::rethrow_exception(state->error);
-    if constexpr (!std::is_void_v<T>)
-        return std::move(*state->value);
-}
 
 inline QJsonObject serverJson(qint64 id, const QString &name, const QString &status = QStringLiteral("active"))
 {
@@ -168,7 +111,7 @@ public:
         QList<PloiAccount> accounts;
         for (const auto &[account, token] : accountsWithTokens) {
             accounts.append(account);
-            finish(tokens.setToken(token, account.id));
+            await(tokens.setToken(token, account.id));
         }
         defaults().set(ServerStore::accountsKey(), PloiAccount::encodeList(accounts));
     }

@@ -81,7 +81,7 @@ private Q_SLOTS:
         answerLatest(QStringLiteral("d9"), QStringLiteral("failed"));
         answerLog(QStringLiteral("d9"), failingLog);
 
-        finish(store.refresh());
+        await(store.refresh());
 
         QVERIFY(outcomes.isEmpty());
         const DeployFailure record = store.deployFailures().value(10);
@@ -92,7 +92,7 @@ private Q_SLOTS:
         QCOMPARE(store.failedDeploys(), QList<DeployFailure>{record});
 
         // A current record is not fetched again.
-        finish(store.refresh());
+        await(store.refresh());
         QCOMPARE(ploi().requestCount("GET", sitePath(1, 10) + "/deployments"), 1);
         QVERIFY(outcomes.isEmpty());
 
@@ -100,7 +100,7 @@ private Q_SLOTS:
         answerLatest(QStringLiteral("d10"), QStringLiteral("failed"));
         answerLog(QStringLiteral("d10"), QStringLiteral("fatal: could not read from remote"));
         listSite10(QStringLiteral("deploy-failed"), later);
-        finish(store.refresh());
+        await(store.refresh());
         QCOMPARE(outcomes.size(), 1);
         QCOMPARE(store.deployFailures().value(10).deployment->id, QStringLiteral("d10"));
         QCOMPARE(store.deployFailures().value(10).site.lastDeployAt, listed(store, 10).lastDeployAt);
@@ -109,7 +109,7 @@ private Q_SLOTS:
         // without a notification.
         const int historyReads = ploi().requestCount("GET", sitePath(1, 10) + "/deployments");
         listSite10(QStringLiteral("deploy-failed"), QString());
-        finish(store.refresh());
+        await(store.refresh());
         QCOMPARE(outcomes.size(), 1);
         QCOMPARE(ploi().requestCount("GET", sitePath(1, 10) + "/deployments"), historyReads + 1);
         QCOMPARE(store.deployFailures().value(10).site, listed(store, 10));
@@ -133,7 +133,7 @@ private Q_SLOTS:
         else
             ploi().on("GET", sitePath(1, 10) + "/deployments", FakePloiServer::json(historyStatus, QByteArrayLiteral("{}")));
 
-        finish(store.refresh());
+        await(store.refresh());
 
         QCOMPARE(store.deployFailures().value(10), (DeployFailure{listed(store, 10), std::nullopt, std::nullopt}));
         QCOMPARE(ploi().requestCount("GET", sitePath(1, 10) + "/deployments/d9/log"), 0);
@@ -168,7 +168,7 @@ private Q_SLOTS:
         QFETCH(bool, attached);
         ServerStore &store = makeStore();
         listSite10(QStringLiteral("active"), earlier);
-        finish(store.refresh());
+        await(store.refresh());
 
         // Ploi answers every lookup: the one named by the deploy request and the latest deployment.
         const QString lookedUp = startedID.isEmpty() ? QStringLiteral("d8") : startedID;
@@ -183,18 +183,18 @@ private Q_SLOTS:
 
         listSite10(QStringLiteral("deploying"), earlier);
         if (startedID.isEmpty()) {
-            finish(store.refresh());
+            await(store.refresh());
         } else {
             ploi().on("POST", sitePath(1, 10) + "/deploy",
                       FakePloiServer::json(200, QJsonObject{{QStringLiteral("message"), QStringLiteral("Deploying.")},
                                                             {QStringLiteral("deployment_id"), startedID}}));
-            finish(store.deploy(listed(store, 10)));
+            await(store.deploy(listed(store, 10)));
             QCOMPARE(store.startedDeployments().value(10), startedID);
         }
         QVERIFY(outcomes.isEmpty());
 
         listSite10(siteStatus, later);
-        finish(store.refresh());
+        await(store.refresh());
 
         QCOMPARE(outcomes.size(), 1);
         const DeployOutcome outcome = outcomes.first();
@@ -224,11 +224,11 @@ private Q_SLOTS:
         listSite10(QStringLiteral("deploy-failed"), earlier);
         answerLatest(QStringLiteral("d9"), QStringLiteral("failed"));
         answerLog(QStringLiteral("d9"), failingLog);
-        finish(store.refresh());
+        await(store.refresh());
         QCOMPARE(store.failedDeploys().size(), 1);
 
         listSite10(QStringLiteral("deploying"), earlier);
-        finish(store.refresh());
+        await(store.refresh());
 
         QVERIFY(store.deployFailures().isEmpty());
         QVERIFY(store.failedDeploys().isEmpty());
@@ -238,24 +238,24 @@ private Q_SLOTS:
     {
         ServerStore &store = makeStore();
         listSite10(QStringLiteral("active"), earlier);
-        finish(store.refresh());
+        await(store.refresh());
         ploi().on("GET", sitePath(1, 10) + "/deployments",
                   FakePloiServer::page({deploymentJson(QStringLiteral("d2"), QStringLiteral("success")),
                                         deploymentJson(QStringLiteral("d1"), QStringLiteral("failed"))}));
         answerLog(QStringLiteral("d1"), failingLog);
 
-        const QList<Deployment> history = finish(store.deployments(listed(store, 10)));
+        const QList<Deployment> history = await(store.deployments(listed(store, 10)));
         QCOMPARE(history.size(), 2);
         QCOMPARE(ploi().requests("GET", sitePath(1, 10) + "/deployments").last().queryValue(QStringLiteral("per_page")),
                  std::optional<QString>(QStringLiteral("10")));
-        QCOMPARE(finish(store.deployLog(listed(store, 10), QStringLiteral("d1"))), failingLog);
+        QCOMPARE(await(store.deployLog(listed(store, 10), QStringLiteral("d1"))), failingLog);
 
         // A site whose server has no owner fails without a request.
         const int requests = ploi().requestCount();
         Site orphan = listed(store, 10);
         orphan.serverID = 42;
         try {
-            finish(store.deployments(orphan));
+            await(store.deployments(orphan));
             QFAIL("no failure");
         } catch (const PloiAPIError &error) {
             QCOMPARE(error.kind(), PloiAPIError::server);

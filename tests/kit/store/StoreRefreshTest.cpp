@@ -66,7 +66,7 @@ private Q_SLOTS:
         serveAccountA();
         ServerStore &store = f->makeStore();
 
-        finish(store.refresh());
+        await(store.refresh());
 
         QCOMPARE(serverIDs(store.servers()), (QList<qint64>{1, 2}));
         QCOMPARE(domains(store.sites().value(2)), (QStringList{QStringLiteral("a.test"), QStringLiteral("b.test")}));
@@ -100,14 +100,14 @@ private Q_SLOTS:
         f->seedAccounts({{a, tokenA}});
         serveAccountA();
         ServerStore &store = f->makeStore();
-        finish(store.refresh());
+        await(store.refresh());
         const QList<Server> servers = store.servers();
         const ServerStore::SitesMap sites = store.sites();
 
         FakePloiServer &ploi = f->ploi(tokenA);
         switch (failure) {
         case Failure::missingToken:
-            finish(f->tokens.setToken(std::nullopt, a.id));
+            await(f->tokens.setToken(std::nullopt, a.id));
             break;
         case Failure::serversFail:
             ploi.enqueue("GET", "/api/servers", FakePloiServer::json(500, QByteArrayLiteral("{}")));
@@ -128,7 +128,7 @@ private Q_SLOTS:
         QElapsedTimer elapsed;
         elapsed.start();
 
-        finish(store.refresh());
+        await(store.refresh());
 
         QVERIFY2(elapsed.elapsed() < 2000, "a pending site request was not cancelled");
         QCOMPARE(store.errors().value(a.id), message);
@@ -150,16 +150,16 @@ private Q_SLOTS:
         f->ploi(tokenA).enqueue("GET", "/api/servers",
                                 FakePloiServer::json(429, QByteArrayLiteral("{}")).withHeader("Retry-After", "30"));
         ServerStore &store = f->makeStore();
-        finish(store.refresh());
+        await(store.refresh());
         const QString error = store.errors().value(a.id);
 
         f->clock->advance(29);
-        finish(store.refresh());
+        await(store.refresh());
         QCOMPARE(f->ploi(tokenA).requestCount("GET", "/api/servers"), 1);
         QCOMPARE(store.errors().value(a.id), error);
 
         f->clock->advance(2);
-        finish(store.refresh());
+        await(store.refresh());
         QCOMPARE(f->ploi(tokenA).requestCount("GET", "/api/servers"), 2);
         QVERIFY(!store.errors().contains(a.id));
         QVERIFY(!store.pausedUntil().contains(a.id));
@@ -177,7 +177,7 @@ private Q_SLOTS:
         QCoro::Task<void> first = store.refresh();
         QCoro::Task<void> second = store.refresh();
         QVERIFY(second.isReady());
-        finish(std::move(first));
+        await(std::move(first));
 
         QCOMPARE(f->ploi(tokenA).requestCount("GET", "/api/servers"), 1);
         QCOMPARE(refreshing.count(), 2);
@@ -197,7 +197,7 @@ private Q_SLOTS:
                 removal = store.removeAccount(a.id);
         });
 
-        finish(store.refresh());
+        await(store.refresh());
 
         QVERIFY(removal && removal->isReady());
         QVERIFY(store.servers().isEmpty());
@@ -218,7 +218,7 @@ private Q_SLOTS:
         f->ploi(tokenB).on("GET", sitesPath(3), FakePloiServer::page({}));
         ServerStore &store = f->makeStore();
 
-        finish(store.refresh());
+        await(store.refresh());
 
         QCOMPARE(serverIDs(store.servers()), (QList<qint64>{1, 2, 3}));
         QCOMPARE(store.serverAccounts().value(2), a.id);
@@ -226,11 +226,11 @@ private Q_SLOTS:
         QCOMPARE(f->ploi(tokenB).requestCount("GET", sitesPath(2)), 0);
         QCOMPARE(domains(store.sites().value(2)), (QStringList{QStringLiteral("a.test"), QStringLiteral("b.test")}));
         f->requestedTokens.clear();
-        QVERIFY(finish(store.serviceForServer(2)));
+        QVERIFY(await(store.serviceForServer(2)));
         QCOMPARE(f->requestedTokens, QStringList{tokenA});
 
-        finish(store.removeAccount(a.id));
-        finish(store.refresh());
+        await(store.removeAccount(a.id));
+        await(store.refresh());
         QCOMPARE(serverIDs(store.servers()), (QList<qint64>{3, 2}));
         QCOMPARE(store.serverAccounts().value(2), b.id);
         QCOMPARE(domains(store.sites().value(2)), QStringList{QStringLiteral("other.test")});
@@ -243,12 +243,12 @@ private Q_SLOTS:
         f->ploi(tokenB).on("GET", "/api/servers", FakePloiServer::page({serverJson(5, QStringLiteral("moved"))}));
         f->ploi(tokenB).on("GET", sitesPath(5), FakePloiServer::page({siteJson(50, 5, QStringLiteral("b.test"))}));
         ServerStore &store = f->makeStore();
-        finish(store.refresh());
+        await(store.refresh());
         QCOMPARE(store.serverAccounts().value(5), b.id);
 
         f->ploi(tokenA).on("GET", "/api/servers", FakePloiServer::page({serverJson(5, QStringLiteral("moved"))}));
         f->ploi(tokenA).on("GET", sitesPath(5), FakePloiServer::page({siteJson(50, 5, QStringLiteral("a.test"))}));
-        finish(store.refresh());
+        await(store.refresh());
 
         QCOMPARE(store.serverAccounts().value(5), a.id);
         QCOMPARE(domains(store.sites().value(5)), QStringList{QStringLiteral("a.test")});
@@ -259,10 +259,10 @@ private Q_SLOTS:
         f->seedAccounts({{a, tokenA}});
         serveAccountA();
         ServerStore &store = f->makeStore();
-        finish(store.refresh());
+        await(store.refresh());
 
         f->ploi(tokenA).on("GET", "/api/servers", FakePloiServer::page({serverJson(1, QStringLiteral("db"))}));
-        finish(store.refresh());
+        await(store.refresh());
 
         QCOMPARE(serverIDs(store.servers()), QList<qint64>{1});
         QCOMPARE(store.sites().keys(), QList<qint64>{1});
@@ -273,7 +273,7 @@ private Q_SLOTS:
         f->seedAccounts({{a, tokenA}});
         serveAccountA();
         ServerStore &store = f->makeStore();
-        finish(store.refresh());
+        await(store.refresh());
         QSignalSpy servers(&store, &ServerStore::serversChanged);
         QSignalSpy sites(&store, &ServerStore::sitesChanged);
         QSignalSpy owners(&store, &ServerStore::serverAccountsChanged);
@@ -281,7 +281,7 @@ private Q_SLOTS:
         QSignalSpy errors(&store, &ServerStore::errorsChanged);
         QSignalSpy accountServers(&store, &ServerStore::accountServersChanged);
 
-        finish(store.refresh()); // same answers, same time
+        await(store.refresh()); // same answers, same time
 
         QCOMPARE(servers.count(), 0);
         QCOMPARE(sites.count(), 0);
@@ -293,7 +293,7 @@ private Q_SLOTS:
 
         f->clock->advance(1);
         f->ploi(tokenA).on("GET", sitesPath(1), FakePloiServer::page({siteJson(10, 1, QStringLiteral("renamed.test"))}));
-        finish(store.refresh());
+        await(store.refresh());
         QCOMPARE(sites.count(), 1);
         QCOMPARE(lastUpdated.count(), 1);
         QCOMPARE(servers.count(), 0);
@@ -306,16 +306,16 @@ private Q_SLOTS:
         ServerStore &store = f->makeStore();
         QList<ServerReachabilityChange> changes;
         store.setOnReachabilityChange([&](const ServerReachabilityChange &change) { changes.append(change); });
-        finish(store.refresh());
+        await(store.refresh());
 
         f->ploi(tokenA).on("GET", "/api/servers",
                            FakePloiServer::page({serverJson(2, QStringLiteral("web"), QStringLiteral("unreachable")),
                                                  serverJson(1, QStringLiteral("db"))}));
-        finish(store.refresh());
+        await(store.refresh());
         QVERIFY(changes.isEmpty()); // one listing can be a blip
         const QDateTime down = f->clock->now();
         f->clock->advance(60);
-        finish(store.refresh());
+        await(store.refresh());
 
         QCOMPARE(changes.size(), 1);
         QCOMPARE(changes.first().server.id, 2);
