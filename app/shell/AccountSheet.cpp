@@ -4,6 +4,7 @@
 #include "app/shell/AccountSwatch.h"
 #include "kit/Error.h"
 #include "kit/ploi/PloiDashboard.h"
+#include "kit/ploi/TextRules.h"
 #include "kit/store/ServerStore.h"
 #include "platform/PanelColors.h"
 
@@ -30,19 +31,6 @@ void setTextColor(QLabel *label, const QColor &color)
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
-}
-
-// Blanks and tabs go from both ends; line breaks stay.
-QString trimmedBlanks(const QString &text)
-{
-    const auto isBlank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isBlank(text.at(start)))
-        ++start;
-    while (end > start && isBlank(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
 }
 
 } // namespace
@@ -198,7 +186,7 @@ AccountSheet::Fields AccountSheet::prepare(const Mode &mode, const QList<PloiAcc
 
 bool AccountSheet::canSave(const Mode &mode, const QString &name, const QString &token, bool isSaving)
 {
-    return !isSaving && !trimmedBlanks(name).isEmpty() && (mode.isEdit() || !token.trimmed().isEmpty());
+    return !isSaving && !text::trimmedBlanks(name).isEmpty() && (mode.isEdit() || !token.trimmed().isEmpty());
 }
 
 bool AccountSheet::canSave() const

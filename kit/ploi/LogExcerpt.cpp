@@ -1,5 +1,7 @@
 #include "kit/ploi/LogExcerpt.h"
 
+#include "kit/ploi/TextRules.h"
+
 #include <QVarLengthArray>
 
 namespace vantry {
@@ -51,11 +53,6 @@ bool isWhiteSpace(QChar c)
         || u == 0x2028 || u == 0x2029 || u == 0x202F || u == 0x205F || u == 0x3000;
 }
 
-bool isHorizontalSpace(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
 bool isBlank(QStringView piece)
 {
     for (const QChar c : piece) {
@@ -90,13 +87,7 @@ QString matchable(QString line)
 QString cleaned(QString line)
 {
     line.replace(dotLeaderPattern(), QStringLiteral(" \u2026 "));
-    qsizetype begin = 0;
-    qsizetype end = line.size();
-    while (begin < end && isHorizontalSpace(line[begin]))
-        ++begin;
-    while (end > begin && isHorizontalSpace(line[end - 1]))
-        --end;
-    return line.mid(begin, end - begin);
+    return text::trimmedBlanks(line);
 }
 
 } // namespace
