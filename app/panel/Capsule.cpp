@@ -1,5 +1,7 @@
 #include "app/panel/Capsule.h"
 
+#include "app/panel/TextColor.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -19,9 +21,7 @@ void Capsule::setColors(const QColor &foreground, const QColor &fill)
 {
     m_foreground = foreground;
     m_fill = fill;
-    QPalette p = palette();
-    p.setColor(QPalette::WindowText, foreground);
-    setPalette(p);
+    setTextColor(this, foreground);
     update();
 }
 

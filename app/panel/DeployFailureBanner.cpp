@@ -3,6 +3,7 @@
 #include "app/panel/DeploysWindow.h"
 #include "app/panel/MenuFont.h"
 #include "app/panel/SymbolLabel.h"
+#include "app/panel/TextColor.h"
 #include "kit/store/ServerStore.h"
 #include "platform/PanelColors.h"
 #include "platform/RelativeDate.h"
@@ -22,9 +23,7 @@ QLabel *textLabel(const QString &text, const QFont &font, const QColor &color, Q
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, color);
-    label->setPalette(p);
+    setTextColor(label, color);
     return label;
 }
 

@@ -5,6 +5,7 @@
 #include "app/panel/LogView.h"
 #include "app/panel/MenuFont.h"
 #include "app/panel/Spinner.h"
+#include "app/panel/TextColor.h"
 #include "kit/Error.h"
 #include "kit/ploi/PloiDashboard.h"
 #include "kit/store/ServerStore.h"
@@ -177,9 +178,7 @@ void DeploymentDetail::updateHeader()
         color = colors.red();
     m_dot->setStatus(status);
     m_statusTitle->setText(status.title());
-    QPalette statusPalette = m_statusTitle->palette();
-    statusPalette.setColor(QPalette::WindowText, color);
-    m_statusTitle->setPalette(statusPalette);
+    setTextColor(m_statusTitle, color);
     m_commitTitle->setText(m_deployment.subject().value_or(u"No commit message"_qs));
     m_metaLine->setText(metaLine(m_deployment));
 }
@@ -225,9 +224,7 @@ QWidget *DeploymentDetail::centredMessage(const QString &text)
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
-    QPalette secondary = label->palette();
-    secondary.setColor(QPalette::WindowText, PanelColors(palette()).secondary());
-    label->setPalette(secondary);
+    setTextColor(label, PanelColors(palette()).secondary());
     return label;
 }
 

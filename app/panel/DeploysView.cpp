@@ -6,6 +6,7 @@
 #include "app/panel/MenuFont.h"
 #include "app/panel/Spinner.h"
 #include "app/panel/SymbolLabel.h"
+#include "app/panel/TextColor.h"
 #include "kit/Error.h"
 #include "kit/store/ServerStore.h"
 #include "platform/PanelColors.h"
@@ -61,9 +62,7 @@ DeploysView::DeploysView(ServerStore &store, const Site &site, const std::option
     m_serverLabel->setObjectName(u"serverName"_qs);
     m_serverLabel->setTextFormat(Qt::PlainText);
     m_serverLabel->setFont(MenuFont::system(10));
-    QPalette secondary = m_serverLabel->palette();
-    secondary.setColor(QPalette::WindowText, PanelColors(palette()).secondary());
-    m_serverLabel->setPalette(secondary);
+    setTextColor(m_serverLabel, PanelColors(palette()).secondary());
     titles->addWidget(m_domain);
     titles->addWidget(m_serverLabel);
     header->addLayout(titles, 1);
@@ -288,9 +287,7 @@ QWidget *DeploysView::emptyState(const QString &text, const QString &symbol, con
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
-    QPalette secondary = label->palette();
-    secondary.setColor(QPalette::WindowText, secondaryColor);
-    label->setPalette(secondary);
+    setTextColor(label, secondaryColor);
     column->addWidget(label);
     column->addStretch();
     return state;

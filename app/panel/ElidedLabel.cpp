@@ -1,5 +1,7 @@
 #include "app/panel/ElidedLabel.h"
 
+#include "app/panel/TextColor.h"
+
 #include <QPainter>
 
 #include <cmath>
@@ -23,9 +25,7 @@ void ElidedLabel::setText(const QString &text)
 
 void ElidedLabel::setColor(const QColor &color)
 {
-    QPalette p = palette();
-    p.setColor(QPalette::WindowText, color);
-    setPalette(p);
+    setTextColor(this, color);
 }
 
 QSize ElidedLabel::sizeHint() const

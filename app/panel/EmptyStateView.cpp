@@ -2,6 +2,7 @@
 
 #include "app/panel/MenuFont.h"
 #include "app/panel/SymbolLabel.h"
+#include "app/panel/TextColor.h"
 #include "platform/PanelColors.h"
 
 #include <QLabel>
@@ -34,9 +35,7 @@ EmptyStateView::EmptyStateView(const QString &systemImage, const QString &title,
     messageLabel->setFont(MenuFont::small());
     messageLabel->setWordWrap(true);
     messageLabel->setAlignment(Qt::AlignHCenter);
-    QPalette secondary = messageLabel->palette();
-    secondary.setColor(QPalette::WindowText, colors.secondary());
-    messageLabel->setPalette(secondary);
+    setTextColor(messageLabel, colors.secondary());
     stack->addWidget(messageLabel);
 
     if (actionTitle && action) {

@@ -5,6 +5,7 @@
 #include "app/panel/MenuFont.h"
 #include "app/panel/PlainButton.h"
 #include "app/panel/StatusDot.h"
+#include "app/panel/TextColor.h"
 #include "platform/PanelColors.h"
 #include "platform/UserDefaults.h"
 
@@ -30,9 +31,7 @@ QLabel *captionLabel(const QString &text, QFont::Weight weight, const QColor &co
 {
     auto *label = new QLabel(text, parent);
     label->setFont(MenuFont::system(11, weight));
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, color);
-    label->setPalette(p);
+    setTextColor(label, color);
     return label;
 }
 

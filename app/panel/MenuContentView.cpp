@@ -3,12 +3,13 @@
 #include "app/panel/AccountChips.h"
 #include "app/panel/BannerList.h"
 #include "app/panel/EmptyStateView.h"
-#include "app/panel/PanelFooter.h"
 #include "app/panel/MenuFont.h"
 #include "app/panel/NoticeView.h"
+#include "app/panel/PanelFooter.h"
 #include "app/panel/PanelList.h"
 #include "app/panel/SearchRow.h"
 #include "app/panel/Spinner.h"
+#include "app/panel/TextColor.h"
 #include "kit/ploi/PloiDashboard.h"
 #include "platform/BundleInfo.h"
 #include "platform/PanelColors.h"
@@ -34,9 +35,7 @@ QLabel *secondaryLabel(const QString &text, const QFont &font, QWidget *parent)
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, PanelColors(p).secondary());
-    label->setPalette(p);
+    setTextColor(label, PanelColors(label->palette()).secondary());
     return label;
 }
 

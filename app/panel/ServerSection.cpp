@@ -10,6 +10,7 @@
 #include "app/panel/Spinner.h"
 #include "app/panel/StatusDot.h"
 #include "app/panel/TerminalLauncher.h"
+#include "app/panel/TextColor.h"
 #include "kit/ploi/PloiDashboard.h"
 #include "kit/ploi/SSHTarget.h"
 #include "kit/store/ServerStore.h"
@@ -100,11 +101,7 @@ ServerSection::ServerSection(ServerStore &store, const Server &server, const QLi
         auto *address = new QLabel(*server.ipAddress + u" \u00B7 "_qs, expand);
         address->setObjectName(u"serverAddress"_qs);
         address->setFont(MenuFont::caption());
-        address->setPalette([&] {
-            QPalette p = address->palette();
-            p.setColor(QPalette::WindowText, colors.secondary());
-            return p;
-        }());
+        setTextColor(address, colors.secondary());
         subtitle->addWidget(address);
     }
     auto *status = new ElidedLabel(statusText(), Qt::ElideRight, expand);
@@ -141,9 +138,7 @@ ServerSection::ServerSection(ServerStore &store, const Server &server, const QLi
         auto *none = new QLabel(u"No sites"_qs, m_siteList);
         none->setObjectName(u"noSites"_qs);
         none->setFont(MenuFont::caption());
-        QPalette p = none->palette();
-        p.setColor(QPalette::WindowText, colors.secondary());
-        none->setPalette(p);
+        setTextColor(none, colors.secondary());
         none->setContentsMargins(48, 0, 0, 6);
         none->setFixedHeight(noSitesHeight());
         rows->addWidget(none);

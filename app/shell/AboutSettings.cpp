@@ -1,5 +1,6 @@
 #include "app/shell/AboutSettings.h"
 
+#include "app/panel/TextColor.h"
 #include "app/shell/AcknowledgementsSheet.h"
 #include "app/shell/Updater.h"
 #include "platform/BundleInfo.h"
@@ -23,9 +24,7 @@ namespace {
 QLabel *secondaryLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, palette.color(QPalette::PlaceholderText));
-    label->setPalette(palette);
+    setTextColor(label, label->palette().color(QPalette::PlaceholderText));
     return label;
 }
 

@@ -1,6 +1,7 @@
 #include "app/shell/AccountSheet.h"
 
 #include "app/panel/Spinner.h"
+#include "app/panel/TextColor.h"
 #include "app/shell/AccountSwatch.h"
 #include "kit/Error.h"
 #include "kit/ploi/PloiDashboard.h"
@@ -24,13 +25,6 @@ QFont scaled(QFont font, qreal factor, bool bold = false)
     font.setPointSizeF(font.pointSizeF() * factor);
     font.setBold(bold);
     return font;
-}
-
-void setTextColor(QLabel *label, const QColor &color)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
 }
 
 } // namespace

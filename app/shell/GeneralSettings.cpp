@@ -1,6 +1,7 @@
 #include "app/shell/GeneralSettings.h"
 
 #include "app/panel/TerminalLauncher.h"
+#include "app/panel/TextColor.h"
 #include "app/shell/PloiAccountsSection.h"
 #include "kit/store/ServerStore.h"
 #include "platform/BundleInfo.h"
@@ -129,9 +130,7 @@ QWidget *GeneralSettings::behaviourSection()
     m_launchErrorLabel->setObjectName(u"launchErrorLabel"_qs);
     m_launchErrorLabel->setWordWrap(true);
     m_launchErrorLabel->setTextFormat(Qt::PlainText);
-    QPalette palette = m_launchErrorLabel->palette();
-    palette.setColor(QPalette::WindowText, PanelColors(palette).red());
-    m_launchErrorLabel->setPalette(palette);
+    setTextColor(m_launchErrorLabel, PanelColors(m_launchErrorLabel->palette()).red());
     rows->addRow(m_launchErrorLabel);
     return section;
 }

@@ -1,6 +1,7 @@
 #include "app/shell/PloiAccountsSection.h"
 
 #include "app/panel/ConfirmDestructiveAction.h"
+#include "app/panel/TextColor.h"
 #include "kit/ploi/PloiDashboard.h"
 #include "kit/store/ServerStore.h"
 #include "platform/PanelColors.h"
@@ -24,13 +25,6 @@ QFont scaled(QFont font, qreal factor)
 {
     font.setPointSizeF(font.pointSizeF() * factor);
     return font;
-}
-
-void setTextColor(QLabel *label, const QColor &color)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
 }
 
 QPixmap circle(const QColor &color, qreal devicePixelRatio)
