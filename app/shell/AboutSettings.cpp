@@ -2,6 +2,7 @@
 
 #include "app/panel/TextColor.h"
 #include "app/shell/AcknowledgementsSheet.h"
+#include "app/shell/SettingsFonts.h"
 #include "app/shell/Updater.h"
 #include "platform/BundleInfo.h"
 #include "platform/Pasteboard.h"
@@ -47,9 +48,7 @@ AboutSettings::AboutSettings(Updater *updater, QWidget *parent)
                                        this);
     copyright->setObjectName(QStringLiteral("copyrightLabel"));
     for (QLabel *label : {disclaimer, copyright}) {
-        QFont caption = label->font();
-        caption.setPointSizeF(caption.pointSizeF() * 0.85);
-        label->setFont(caption);
+        label->setFont(settingsFonts::caption(label->font()));
         label->setAlignment(Qt::AlignHCenter);
         footer->addWidget(label);
     }

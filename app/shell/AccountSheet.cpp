@@ -3,6 +3,7 @@
 #include "app/panel/Spinner.h"
 #include "app/panel/TextColor.h"
 #include "app/shell/AccountSwatch.h"
+#include "app/shell/SettingsFonts.h"
 #include "kit/Error.h"
 #include "kit/ploi/PloiDashboard.h"
 #include "kit/ploi/TextRules.h"
@@ -17,17 +18,6 @@
 #include <QVBoxLayout>
 
 namespace vantry {
-
-namespace {
-
-QFont scaled(QFont font, qreal factor, bool bold = false)
-{
-    font.setPointSizeF(font.pointSizeF() * factor);
-    font.setBold(bold);
-    return font;
-}
-
-} // namespace
 
 QString AccountSheet::Mode::identity() const
 {
@@ -51,7 +41,7 @@ AccountSheet::AccountSheet(ServerStore &store, Mode mode, std::function<void(con
 
     auto *headline = new QLabel(windowTitle(), this);
     headline->setObjectName(u"headline"_qs);
-    headline->setFont(scaled(font(), 1.1, true));
+    headline->setFont(settingsFonts::headline(font()));
     layout->addWidget(headline);
 
     auto *grid = new QGridLayout;
@@ -100,7 +90,7 @@ AccountSheet::AccountSheet(ServerStore &store, Mode mode, std::function<void(con
     progressRow->setContentsMargins(0, 0, 0, 0);
     progressRow->addWidget(new Spinner(Spinner::Size::small, m_progress));
     auto *progressLabel = new QLabel(tr("Checking token with Ploi…"), m_progress);
-    progressLabel->setFont(scaled(font(), 0.85));
+    progressLabel->setFont(settingsFonts::caption(font()));
     progressRow->addWidget(progressLabel);
     progressRow->addStretch();
     layout->addWidget(m_progress);
@@ -108,7 +98,7 @@ AccountSheet::AccountSheet(ServerStore &store, Mode mode, std::function<void(con
     m_errorLabel = new QLabel(this);
     m_errorLabel->setObjectName(u"errorLabel"_qs);
     m_errorLabel->setWordWrap(true);
-    m_errorLabel->setFont(scaled(font(), 0.85));
+    m_errorLabel->setFont(settingsFonts::caption(font()));
     m_errorLabel->setTextFormat(Qt::PlainText);
     setTextColor(m_errorLabel, colors.red());
     layout->addWidget(m_errorLabel);
@@ -116,7 +106,7 @@ AccountSheet::AccountSheet(ServerStore &store, Mode mode, std::function<void(con
     m_hintLabel = new QLabel(tr("Vantry checks the token with Ploi before saving it to your Keychain."), this);
     m_hintLabel->setObjectName(u"hintLabel"_qs);
     m_hintLabel->setWordWrap(true);
-    m_hintLabel->setFont(scaled(font(), 0.85));
+    m_hintLabel->setFont(settingsFonts::caption(font()));
     setTextColor(m_hintLabel, colors.secondary());
     layout->addWidget(m_hintLabel);
 
@@ -125,7 +115,7 @@ AccountSheet::AccountSheet(ServerStore &store, Mode mode, std::function<void(con
                                 tr("Create a token in Ploi").toHtmlEscaped()),
         this);
     link->setObjectName(u"createTokenLink"_qs);
-    link->setFont(scaled(font(), 0.85));
+    link->setFont(settingsFonts::caption(font()));
     link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     connect(link, &QLabel::linkActivated, this, [this] {
         if (m_openURL)

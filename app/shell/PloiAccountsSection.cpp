@@ -2,6 +2,7 @@
 
 #include "app/panel/ConfirmDestructiveAction.h"
 #include "app/panel/TextColor.h"
+#include "app/shell/SettingsFonts.h"
 #include "kit/ploi/PloiDashboard.h"
 #include "kit/store/ServerStore.h"
 #include "platform/PanelColors.h"
@@ -20,12 +21,6 @@
 namespace vantry {
 
 namespace {
-
-QFont scaled(QFont font, qreal factor)
-{
-    font.setPointSizeF(font.pointSizeF() * factor);
-    return font;
-}
 
 QPixmap circle(const QColor &color, qreal devicePixelRatio)
 {
@@ -99,7 +94,7 @@ PloiAccountsSection::PloiAccountsSection(ServerStore &store, std::function<void(
         this);
     footer->setObjectName(u"sectionFooter"_qs);
     footer->setWordWrap(true);
-    footer->setFont(scaled(font(), 0.85));
+    footer->setFont(settingsFonts::caption(font()));
     setTextColor(footer, colors.secondary());
     layout->addWidget(footer);
 
@@ -171,7 +166,7 @@ QWidget *PloiAccountsSection::makeRow(const PloiAccount &account)
     auto *line = new QLabel(status.text, row);
     line->setObjectName(u"accountStatus"_qs);
     line->setTextFormat(Qt::PlainText);
-    line->setFont(scaled(font(), 0.85));
+    line->setFont(settingsFonts::caption(font()));
     setTextColor(line, status.style == StatusLine::Style::error ? colors.red() : colors.secondary());
     texts->addWidget(line);
     layout->addLayout(texts);
