@@ -1,6 +1,7 @@
 #include "app/shell/Updater.h"
 
-#include <QDesktopServices>
+#include "platform/Workspace.h"
+
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -10,7 +11,7 @@ namespace vantry {
 Updater::Updater(const QString &feedText, const QString &publicKey, const QString &currentVersion,
                  QNetworkAccessManager *network, UserDefaults *defaults, QObject *parent)
     : QObject(parent)
-    , openURL([](const QUrl &url) { QDesktopServices::openUrl(url); })
+    , openURL([](const QUrl &url) { Workspace::openURL(url); })
     , downloadDirectory(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation))
     , m_currentVersion(currentVersion)
 {
