@@ -27,12 +27,10 @@ bool LoginItem::isEnabled() const
         return false;
     // A user may switch an entry off in the desktop's settings by adding Hidden=true.
     while (!file.atEnd()) {
-        const QByteArray line = file.readLine().trimmed();
-        if (line.startsWith("Hidden") && line.contains('=')) {
-            const QByteArray value = line.mid(line.indexOf('=') + 1).trimmed();
-            if (line.left(line.indexOf('=')).trimmed() == "Hidden" && value == "true")
-                return false;
-        }
+        const QByteArray line = file.readLine();
+        const qsizetype equals = line.indexOf('=');
+        if (equals > 0 && line.left(equals).trimmed() == "Hidden" && line.mid(equals + 1).trimmed() == "true")
+            return false;
     }
     return true;
 }
