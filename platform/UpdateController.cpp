@@ -78,9 +78,9 @@ QCoro::Task<> UpdateController::automaticCheck()
     m_checking = true;
     QPointer<UpdateController> self(this);
     try {
-        const CheckResult result = co_await checkForUpdates();
-        if (self && result.updateAvailable && result.item)
-            Q_EMIT updateFound(*result.item);
+        const std::optional<AppcastItem> newer = co_await checkForUpdates();
+        if (self && newer)
+            Q_EMIT updateFound(*newer);
     } catch (const UpdateError &) {
         // An automatic check stays quiet when it fails; the next one tries again.
     }
@@ -103,7 +103,7 @@ QCoro::Task<QByteArray> UpdateController::fetch(QUrl url)
     co_return reply->readAll();
 }
 
-QCoro::Task<UpdateController::CheckResult> UpdateController::checkForUpdates()
+QCoro::Task<std::optional<AppcastItem>> UpdateController::checkForUpdates()
 {
     const QByteArray feed = co_await fetch(m_feed);
     m_defaults->set(QString::fromLatin1(lastCheckKey), m_now());
@@ -113,8 +113,8 @@ QCoro::Task<UpdateController::CheckResult> UpdateController::checkForUpdates()
         throw UpdateError(QStringLiteral("The update feed could not be read."));
     const auto newest = Appcast::newest(*items);
     if (!newest || Appcast::compareVersions(newest->version, m_currentVersion) <= 0)
-        co_return CheckResult{};
-    co_return CheckResult{true, newest};
+        co_return std::nullopt;
+    co_return newest;
 }
 
 QCoro::Task<QString> UpdateController::downloadAndVerify(AppcastItem item, QString directory)

@@ -32,12 +32,6 @@ class UpdateController : public QObject
     Q_OBJECT
 
 public:
-    struct CheckResult
-    {
-        bool updateAvailable = false;
-        std::optional<AppcastItem> item; ///< the newest release when it is newer than the running one
-    };
-
     static constexpr auto automaticChecksKey = "automaticUpdateChecks";
     static constexpr auto lastCheckKey = "lastUpdateCheck";
 
@@ -49,13 +43,13 @@ public:
 
     /// Starts the daily automatic checks (when enabled); at most once.
     void start();
-    bool isStarted() const { return m_started; }
 
     bool automaticallyChecksForUpdates() const;
     void setAutomaticallyChecksForUpdates(bool enabled);
 
-    /// Throws UpdateError when the feed cannot be read.
-    QCoro::Task<CheckResult> checkForUpdates();
+    /// The newest release when it is newer than the running one, none when up to date. Throws UpdateError when the
+    /// feed cannot be read.
+    QCoro::Task<std::optional<AppcastItem>> checkForUpdates();
     /// Downloads the release into `directory` and returns the verified file's path; throws UpdateError.
     QCoro::Task<QString> downloadAndVerify(AppcastItem item, QString directory);
 

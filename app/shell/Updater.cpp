@@ -48,23 +48,23 @@ QCoro::Task<> Updater::runCheck(QPointer<QWidget> parent)
 {
     QPointer<Updater> self(this);
     m_busy = true;
-    std::optional<UpdateController::CheckResult> result;
-    QString failure;
+    std::optional<AppcastItem> newer;
+    std::optional<QString> failure;
     try {
-        result = co_await m_controller->checkForUpdates();
+        newer = co_await m_controller->checkForUpdates();
     } catch (const UpdateError &error) {
         failure = error.userMessage();
     }
     if (!self)
         co_return;
     m_busy = false;
-    if (!result) {
-        showDialog(parent, tr("Update Error"), tr("Vantry could not check for updates.\n\n%1").arg(failure), true);
-    } else if (!result->updateAvailable) {
+    if (failure) {
+        showDialog(parent, tr("Update Error"), tr("Vantry could not check for updates.\n\n%1").arg(*failure), true);
+    } else if (!newer) {
         showDialog(parent, tr("You're up to date!"),
                    tr("Vantry %1 is currently the newest version available.").arg(m_currentVersion), false);
     } else {
-        offerUpdate(*result->item, parent);
+        offerUpdate(*newer, parent);
     }
 }
 

@@ -109,9 +109,9 @@ private Q_SLOTS:
                   FakePloiServer::text(200, feed(feedItem("1.9.0", download, "x") + feedItem("1.10.0", download, "y")
                                                  + feedItem("1.1.0", download, "z"))));
         const auto result = test::await(controller(server, m_keys.publicKey)->checkForUpdates());
-        QVERIFY(result.updateAvailable);
-        QCOMPARE(result.item->version, u"1.10.0"_qs);
-        QCOMPARE(result.item->releaseNotes, QUrl(u"https://vantry.app/changelog"_qs));
+        QVERIFY(result);
+        QCOMPARE(result->version, u"1.10.0"_qs);
+        QCOMPARE(result->releaseNotes, QUrl(u"https://vantry.app/changelog"_qs));
     }
 
     void olderOrSameVersionIsUpToDate()
@@ -120,7 +120,7 @@ private Q_SLOTS:
         server.on("GET", "/appcast.xml",
                   FakePloiServer::text(200, feed(feedItem("1.2.0", server.url("/a"), "x")
                                                  + feedItem("1.1.9", server.url("/b"), "x"))));
-        QVERIFY(!test::await(controller(server, m_keys.publicKey)->checkForUpdates()).updateAvailable);
+        QVERIFY(!test::await(controller(server, m_keys.publicKey)->checkForUpdates()));
     }
 
     void unreadableFeedsFail_data()
