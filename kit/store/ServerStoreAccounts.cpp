@@ -38,21 +38,18 @@ QCoro::Task<PloiAccount> ServerStore::addAccount(QString name, AccountColor colo
 QCoro::Task<void> ServerStore::updateAccount(QString id, QString name, AccountColor color,
                                              std::optional<QString> token)
 {
-    const auto exists = [this, &id] {
-        return std::any_of(m_accounts.cbegin(), m_accounts.cend(), [&](const PloiAccount &a) { return a.id == id; });
-    };
-    if (!exists())
+    if (!isActiveAccount(id))
         co_return;
 
     const QString newToken = trimmedToken(token.value_or(QString()));
     if (!newToken.isEmpty()) {
         co_await checkToken(newToken);
         // The account list may have changed while we waited: look the account up again by id.
-        if (!exists())
+        if (!isActiveAccount(id))
             co_return;
         const std::optional<QString> stored = newToken;
         co_await m_tokenStore->setToken(stored, id);
-        if (!exists())
+        if (!isActiveAccount(id))
             co_return;
         removeError(id);
         removePausedUntil(id);

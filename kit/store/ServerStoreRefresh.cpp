@@ -220,28 +220,30 @@ bool ServerStore::isActiveAccount(const QString &accountID) const
                        [&](const PloiAccount &account) { return account.id == accountID; });
 }
 
-QList<Site> ServerStore::failedSites(const SitesMap &sites)
+namespace {
+
+QList<Site> sitesWithStatus(const ServerStore::SitesMap &sites, SiteStatus::Case status)
 {
     QList<Site> result;
     for (const QList<Site> &list : sites) {
         for (const Site &site : list) {
-            if (site.status.kind() == SiteStatus::deployFailed)
+            if (site.status.kind() == status)
                 result.append(site);
         }
     }
     return result;
 }
 
+} // namespace
+
+QList<Site> ServerStore::failedSites(const SitesMap &sites)
+{
+    return sitesWithStatus(sites, SiteStatus::deployFailed);
+}
+
 QList<Site> ServerStore::deployingSites(const SitesMap &sites)
 {
-    QList<Site> result;
-    for (const QList<Site> &list : sites) {
-        for (const Site &site : list) {
-            if (site.status.kind() == SiteStatus::deploying)
-                result.append(site);
-        }
-    }
-    return result;
+    return sitesWithStatus(sites, SiteStatus::deploying);
 }
 
 void ServerStore::sortServersByName(QList<Server> &servers)
