@@ -89,7 +89,7 @@ QWidget *AboutSettings::identitySection()
     title.setWeight(QFont::DemiBold);
     name->setFont(title);
     texts->addWidget(name);
-    texts->addWidget(secondaryLabel(tr("Ploi, right in your menu bar."), box));
+    texts->addWidget(secondaryLabel(tr("Ploi, right in your tray."), box));
 
     auto *versionRow = new QHBoxLayout;
     versionRow->setSpacing(4);

@@ -103,7 +103,7 @@ AccountSheet::AccountSheet(ServerStore &store, Mode mode, std::function<void(con
     setTextColor(m_errorLabel, colors.red());
     layout->addWidget(m_errorLabel);
 
-    m_hintLabel = new QLabel(tr("Vantry checks the token with Ploi before saving it to your Keychain."), this);
+    m_hintLabel = new QLabel(tr("Vantry checks the token with Ploi before saving it to your keyring."), this);
     m_hintLabel->setObjectName(u"hintLabel"_qs);
     m_hintLabel->setWordWrap(true);
     m_hintLabel->setFont(settingsFonts::caption(font()));

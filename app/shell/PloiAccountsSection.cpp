@@ -90,7 +90,7 @@ PloiAccountsSection::PloiAccountsSection(ServerStore &store, std::function<void(
 
     auto *footer = new QLabel(tr("Each account needs its own API token with the Read servers, Read sites, Deploy "
                                  "sites, Restart servers and Manage servers scopes. Tokens are stored only in your "
-                                 "Keychain."),
+                                 "keyring."),
         this);
     footer->setObjectName(u"sectionFooter"_qs);
     footer->setWordWrap(true);
@@ -230,7 +230,7 @@ void PloiAccountsSection::confirmRemoval(const PloiAccount &account)
     QPointer<ServerStore> store(&m_store);
     const QString id = account.id;
     confirmDestructiveAction(window(), tr("Remove ") + account.name + u'?',
-        tr("Vantry deletes the account's API token from your Keychain and stops showing its "
+        tr("Vantry deletes the account's API token from your keyring and stops showing its "
            "servers. Nothing changes in Ploi."),
         tr("Remove"), [self, store, id](bool confirmed) {
             if (self)

@@ -13,8 +13,8 @@ KeychainError KeychainError::timedOut()
 QString KeychainError::errorDescription() const
 {
     if (m_message.trimmed().isEmpty())
-        return QStringLiteral("Keychain error: status ") + QString::number(m_status);
-    return QStringLiteral("Keychain error: ") + m_message;
+        return QStringLiteral("Keyring error: status ") + QString::number(m_status);
+    return QStringLiteral("Keyring error: ") + m_message;
 }
 
 } // namespace vantry

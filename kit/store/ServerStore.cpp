@@ -44,7 +44,7 @@ QString ServerStore::unreadableAccountsKey()
 
 QString ServerStore::missingTokenMessage()
 {
-    return QStringLiteral("The API token is missing from the Keychain. Replace it in Settings.");
+    return QStringLiteral("The API token is missing from the keyring. Replace it in Settings.");
 }
 
 // ---- Persistence ----

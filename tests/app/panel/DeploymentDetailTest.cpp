@@ -15,6 +15,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+Q_DECLARE_METATYPE(std::optional<QString>)
+
 using namespace vantry;
 using vantry::test::DeploysFixture;
 
@@ -236,8 +238,6 @@ private Q_SLOTS:
         QCOMPARE(DeploymentRow::subtitle(deployment, now), expected);
     }
 };
-
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 QTEST_MAIN(DeploymentDetailTest)
 #include "DeploymentDetailTest.moc"

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QToolButton>
 
+Q_DECLARE_METATYPE(vantry::FakeResponse)
+
 using namespace vantry;
 using vantry::test::DeploysFixture;
 
@@ -273,8 +275,6 @@ private Q_SLOTS:
         QCOMPARE(DeploysWindow::window(second)->geometry(), frame);
     }
 };
-
-Q_DECLARE_METATYPE(vantry::FakeResponse)
 
 QTEST_MAIN(DeploysWindowTest)
 #include "DeploysWindowTest.moc"

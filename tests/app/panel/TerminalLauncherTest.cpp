@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+Q_DECLARE_METATYPE(vantry::SSHTarget)
+
 using namespace vantry;
 
 namespace {
@@ -273,8 +275,6 @@ private Q_SLOTS:
         QCOMPARE(Workspace::sshCommand(url).value_or(QStringList{}), expected);
     }
 };
-
-Q_DECLARE_METATYPE(vantry::SSHTarget)
 
 QTEST_GUILESS_MAIN(TerminalLauncherTest)
 #include "TerminalLauncherTest.moc"

@@ -359,7 +359,7 @@ private Q_SLOTS:
         QVERIFY(alert);
         QCOMPARE(alert->text(), u"Remove Work?"_qs);
         QCOMPARE(alert->informativeText(),
-            u"Vantry deletes the account's API token from your Keychain and stops "
+            u"Vantry deletes the account's API token from your keyring and stops "
             "showing its servers. Nothing changes in Ploi."_qs);
         auto *removeButton = alert->findChild<QPushButton *>(u"confirmButton"_qs);
         QCOMPARE(removeButton->text(), u"Remove"_qs);

@@ -46,8 +46,8 @@ public:
 void verifyReadable(const KeychainError &error)
 {
     const QString text = error.userMessage();
-    QVERIFY2(text.startsWith(u"Keychain error: "_qs), qPrintable(text));
-    QVERIFY2(!text.startsWith(u"Keychain error: status"_qs), qPrintable(text));
+    QVERIFY2(text.startsWith(u"Keyring error: "_qs), qPrintable(text));
+    QVERIFY2(!text.startsWith(u"Keyring error: status"_qs), qPrintable(text));
     QVERIFY2(text.size() > 20, qPrintable(text));
 }
 
@@ -144,7 +144,7 @@ private Q_SLOTS:
                     await(keychain.read(u"ploi-api-token.a"_qs));
                 QFAIL("a call to a silent secret service succeeded");
             } catch (const KeychainError &error) {
-                QCOMPARE(error.userMessage(), u"Keychain error: the secret store did not answer in time."_qs);
+                QCOMPARE(error.userMessage(), u"Keyring error: the secret store did not answer in time."_qs);
             }
             QVERIFY(clock.elapsed() >= 250); // coarse timers may fire a little early
             QVERIFY(clock.elapsed() < 3000);

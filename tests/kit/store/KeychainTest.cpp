@@ -126,10 +126,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("expected");
         QTest::newRow("store's message") << 4 << u"Cannot create an item in a locked collection"_qs
-                                         << u"Keychain error: Cannot create an item in a locked collection"_qs;
-        QTest::newRow("no message") << 7 << QString() << u"Keychain error: status 7"_qs;
-        QTest::newRow("blank message") << 5 << u" "_qs << u"Keychain error: status 5"_qs;
-        QTest::newRow("negative code") << -25293 << QString() << u"Keychain error: status -25293"_qs;
+                                         << u"Keyring error: Cannot create an item in a locked collection"_qs;
+        QTest::newRow("no message") << 7 << QString() << u"Keyring error: status 7"_qs;
+        QTest::newRow("blank message") << 5 << u" "_qs << u"Keyring error: status 5"_qs;
+        QTest::newRow("negative code") << -25293 << QString() << u"Keyring error: status -25293"_qs;
     }
 
     void errorMessages()
