@@ -14,6 +14,7 @@
 #include <QFormLayout>
 #include <QFrame>
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -92,8 +93,10 @@ QWidget *GeneralSettings::behaviourSection()
     const double stored = m_defaults.object(refreshIntervalKey) ? m_defaults.doubleValue(refreshIntervalKey) : 120.0;
     m_refreshPicker->setCurrentIndex(int(refreshChoices().indexOf(stored)));
     connect(m_refreshPicker, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (!m_updating && index >= 0)
-            refreshIntervalChanged(m_refreshPicker->itemData(index).toDouble());
+        if (m_updating || index < 0 || refreshIntervalChanged(m_refreshPicker->itemData(index).toDouble()))
+            return;
+        const QScopedValueRollback updating(m_updating, true);
+        m_refreshPicker->setCurrentIndex(int(refreshChoices().indexOf(m_store.refreshInterval())));
     });
     rows->addRow(tr("Refresh every"), m_refreshPicker);
 
@@ -101,9 +104,15 @@ QWidget *GeneralSettings::behaviourSection()
         auto *toggle = new QCheckBox(text, box);
         toggle->setObjectName(name);
         toggle->setChecked(m_defaults.object(key) ? m_defaults.boolValue(key) : true);
-        connect(toggle, &QCheckBox::toggled, this, [this, key](bool on) {
-            m_defaults.set(key, on);
-            notificationsToggled(on);
+        connect(toggle, &QCheckBox::toggled, this, [this, key, toggle](bool on) {
+            if (m_updating)
+                return;
+            if (saveSetting(key, on)) {
+                notificationsToggled(on);
+                return;
+            }
+            const QScopedValueRollback updating(m_updating, true);
+            toggle->setChecked(!on);
         });
         rows->addRow(toggle);
     };
@@ -114,8 +123,13 @@ QWidget *GeneralSettings::behaviourSection()
     m_terminalPicker = new QComboBox(box);
     m_terminalPicker->setObjectName(u"terminalPicker"_qs);
     connect(m_terminalPicker, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (!m_updating && index >= 0)
-            m_defaults.set(sshTerminalKey, m_terminalPicker->itemData(index).toString());
+        if (m_updating || index < 0)
+            return;
+        const std::optional<QString> before = m_defaults.string(sshTerminalKey);
+        if (!saveSetting(sshTerminalKey, m_terminalPicker->itemData(index).toString())) {
+            const QScopedValueRollback updating(m_updating, true);
+            m_terminalPicker->setCurrentIndex(m_terminalPicker->findData(before.value_or(QString())));
+        }
     });
     rows->addRow(tr("Open SSH sessions in"), m_terminalPicker);
 
@@ -132,6 +146,13 @@ QWidget *GeneralSettings::behaviourSection()
     m_launchErrorLabel->setTextFormat(Qt::PlainText);
     setTextColor(m_launchErrorLabel, PanelColors(m_launchErrorLabel->palette()).red());
     rows->addRow(m_launchErrorLabel);
+    m_saveErrorLabel = new QLabel(box);
+    m_saveErrorLabel->setObjectName(u"saveErrorLabel"_qs);
+    m_saveErrorLabel->setWordWrap(true);
+    m_saveErrorLabel->setTextFormat(Qt::PlainText);
+    setTextColor(m_saveErrorLabel, PanelColors(m_saveErrorLabel->palette()).red());
+    m_saveErrorLabel->hide();
+    rows->addRow(m_saveErrorLabel);
     return section;
 }
 
@@ -141,10 +162,25 @@ void GeneralSettings::showEvent(QShowEvent *event)
     selectPreferredTerminal();
 }
 
-void GeneralSettings::refreshIntervalChanged(double seconds)
+bool GeneralSettings::refreshIntervalChanged(double seconds)
 {
-    m_defaults.set(refreshIntervalKey, seconds);
+    if (!saveSetting(refreshIntervalKey, seconds))
+        return false;
     m_store.setRefreshInterval(seconds);
+    return true;
+}
+
+bool GeneralSettings::saveSetting(const QString &key, const QVariant &value)
+{
+    try {
+        m_defaults.save(key, value);
+        m_saveError.reset();
+    } catch (const SettingsStorage::SaveError &error) {
+        m_saveError = error.userMessage();
+    }
+    m_saveErrorLabel->setText(m_saveError.value_or(QString()));
+    m_saveErrorLabel->setVisible(m_saveError.has_value());
+    return !m_saveError;
 }
 
 void GeneralSettings::notificationsToggled(bool enabled)

@@ -14,12 +14,8 @@ QString KeychainTokenStore::itemAccount(const QString &accountID)
 QCoro::Task<std::optional<QString>> KeychainTokenStore::token(QString accountID)
 {
     const Keychain keychain = m_keychain;
-    try {
-        co_return co_await keychain.read(itemAccount(accountID));
-    } catch (const KeychainError &) {
-        // An unreadable item looks like a missing one; the store reports the token as missing.
-        co_return std::nullopt;
-    }
+    const QString item = itemAccount(accountID);
+    co_return co_await keychain.read(item);
 }
 
 QCoro::Task<void> KeychainTokenStore::setToken(std::optional<QString> token, QString accountID)

@@ -27,10 +27,15 @@ QCoro::Task<void> ServerStore::applySites(SitesMap sites, std::shared_ptr<PloiSe
 
     for (DeployOutcome outcome : outcomes) {
         outcome = co_await resolveOutcome(std::move(outcome), service);
+        // Its account may have been removed meanwhile: nothing of it is announced or recorded then.
+        if (!hasServer(outcome.site.serverID))
+            continue;
         if (!outcome.succeeded) {
             std::optional<LogExcerpt> excerpt;
             if (outcome.deployment)
                 excerpt = co_await fetchExcerpt(service, outcome.site, outcome.deployment->id);
+            if (!hasServer(outcome.site.serverID))
+                continue;
             setDeployFailure(outcome.site.id, DeployFailure{outcome.site, outcome.deployment, excerpt});
             outcome.excerpt = excerpt;
         }
@@ -63,11 +68,15 @@ QCoro::Task<void> ServerStore::recordFoundFailure(Site site)
     } catch (const std::exception &) {
     }
 
+    if (!hasServer(site.serverID))
+        co_return;
     if (!latest || latest->status.kind() != DeploymentStatus::failed) {
         setDeployFailure(site.id, DeployFailure{site, std::nullopt, std::nullopt});
         co_return;
     }
     std::optional<LogExcerpt> excerpt = co_await fetchExcerpt(service, site, latest->id);
+    if (!hasServer(site.serverID))
+        co_return;
     setDeployFailure(site.id, DeployFailure{site, latest, std::move(excerpt)});
 }
 
