@@ -14,11 +14,17 @@ QList<Site> ServerStore::flatten(const SitesMap &sites)
 
 QCoro::Task<void> ServerStore::applySites(SitesMap sites, std::shared_ptr<PloiService> service)
 {
-    const QList<DeployOutcome> outcomes = DeployOutcome::detect(flatten(m_sites), flatten(sites));
+    // Most listings repeat the last one: compared once, such a listing finishes no deploy and installs nothing.
+    const bool unchanged = sites == m_sites;
+    const QList<DeployOutcome> outcomes =
+        unchanged ? QList<DeployOutcome>() : DeployOutcome::detect(flatten(m_sites), flatten(sites));
     // Kept for the last step: another caller may install a newer listing while this one waits for Ploi.
     const QList<Site> failed = failedSites(sites);
 
-    setSites(std::move(sites));
+    if (!unchanged) {
+        m_sites = std::move(sites); // already compared: setSites would compare again
+        Q_EMIT sitesChanged();
+    }
 
     QSet<qint64> failedIDs;
     for (const Site &site : failed)
