@@ -3,6 +3,7 @@
 #include "PanelTestHelpers.h"
 
 #include "app/panel/AccountChips.h"
+#include "app/panel/BannerList.h"
 #include "app/panel/Chevron.h"
 #include "app/panel/DeployFailureBanner.h"
 #include "app/panel/DeploysWindow.h"
@@ -100,6 +101,18 @@ private slots:
         const QString message = f.store->errors().value(u"A"_qs);
         QVERIFY(!message.isEmpty());
         QCOMPARE(banners.first(), bannerPrefix + message);
+    }
+
+    void unreadableAccountsBanner()
+    {
+        PanelFixture f;
+        f.defaults->set(ServerStore::accountsKey(), QByteArray("\0\0\0", 3));
+        QVERIFY(f.defaults->sync());
+        ServerStore damaged(f.tokens.get(), f.defaults.get(), f.store->makeService(), 120);
+        BannerList banners(damaged);
+        banners.render();
+        QCOMPARE(bannerTexts(&banners, u"unreadableAccountsBanner"_qs), QStringList{*damaged.unreadableAccounts()});
+        QVERIFY(damaged.unreadableAccounts()->startsWith(u"Vantry could not read its saved accounts."_qs));
     }
 
     void serverStatusBanners_data()
