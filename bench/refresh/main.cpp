@@ -116,6 +116,15 @@ void fill(FakePloiServer &ploi, int account)
     ploi.setLatency(latencyMs);
 }
 
+// Fresh lists, as a fetch gives them, so no comparison can short-cut on shared data.
+ServerStore::SitesMap freshCopy(const ServerStore::SitesMap &listing)
+{
+    ServerStore::SitesMap copy;
+    for (auto it = listing.cbegin(); it != listing.cend(); ++it)
+        copy.insert(it.key(), QList<Site>(it.value().cbegin(), it.value().cend()));
+    return copy;
+}
+
 // The large account answers from handlers that build each page when asked, so the fake server holds no listing.
 qint64 timeLargePass(QNetworkAccessManager &network, InMemoryTokenStore &tokens, const QString &directory)
 {
@@ -234,11 +243,21 @@ int main(int argc, char **argv)
     const auto service = std::make_shared<PloiClient>(u"token-1"_qs, ploi.front()->baseURL(), &network);
     constexpr int repeats = 20;
     std::vector<double> times;
+    std::vector<double> references;
     for (int i = 0; i < repeats; ++i) {
-        // Fresh lists, as a fetch gives them, so the comparison cannot short-cut on shared data.
-        ServerStore::SitesMap copy;
-        for (auto it = listing.cbegin(); it != listing.cend(); ++it)
-            copy.insert(it.key(), QList<Site>(it.value().cbegin(), it.value().cend()));
+        // The reference on the same data, taken in turn with the real thing: a copy of the map, compared with the
+        // installed one.
+        ServerStore::SitesMap reference = freshCopy(listing);
+        QElapsedTimer r;
+        r.start();
+        ServerStore::SitesMap installed = reference;
+        installed.detach();
+        const volatile bool same = installed == store.sites();
+        references.push_back(double(r.nsecsElapsed()) / 1e6);
+        if (!same)
+            return 1;
+
+        ServerStore::SitesMap copy = freshCopy(listing);
         QElapsedTimer t;
         t.start();
         QCoro::Task<void> apply = store.applySites(std::move(copy), service);
@@ -247,21 +266,6 @@ int main(int argc, char **argv)
             return 1;
         }
         times.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    // The reference on the same data: a copy of the map, compared with the installed one.
-    std::vector<double> references;
-    for (int i = 0; i < repeats; ++i) {
-        ServerStore::SitesMap copy;
-        for (auto it = listing.cbegin(); it != listing.cend(); ++it)
-            copy.insert(it.key(), QList<Site>(it.value().cbegin(), it.value().cend()));
-        QElapsedTimer t;
-        t.start();
-        ServerStore::SitesMap installed = copy;
-        installed.detach();
-        const volatile bool same = installed == store.sites();
-        references.push_back(double(t.nsecsElapsed()) / 1e6);
-        if (!same)
-            return 1;
     }
     std::sort(times.begin(), times.end());
     std::sort(references.begin(), references.end());
