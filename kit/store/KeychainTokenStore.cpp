@@ -1,7 +1,5 @@
 #include "kit/store/KeychainTokenStore.h"
 
-#include "kit/store/KeychainError.h"
-
 namespace vantry {
 
 KeychainTokenStore::KeychainTokenStore(Keychain keychain) : m_keychain(std::move(keychain)) {}

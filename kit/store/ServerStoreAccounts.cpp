@@ -2,6 +2,21 @@
 
 namespace vantry {
 
+namespace {
+
+// Started and not awaited: the caller reports its own failure at once, and this write may wait behind one that the
+// secret store is still working on.
+QCoro::Task<void> putTokenBack(TokenStore *tokens, std::optional<QString> token, QString accountID)
+{
+    try {
+        co_await tokens->setToken(std::move(token), std::move(accountID));
+    } catch (const std::exception &) {
+        // Nothing more to try: a missing token shows as the account's error, a stray one is never read.
+    }
+}
+
+} // namespace
+
 QString ServerStore::accountDisplayName(const QString &name)
 {
     const QString trimmed = name.trimmed();
@@ -18,21 +33,6 @@ QCoro::Task<void> ServerStore::checkToken(QString token)
     const std::shared_ptr<PloiService> service = m_makeService(token);
     co_await service->servers();
 }
-
-namespace {
-
-// Started and not awaited: the caller reports its own failure at once, and this write may wait behind one that the
-// secret store is still working on.
-QCoro::Task<void> putTokenBack(TokenStore *tokens, std::optional<QString> token, QString accountID)
-{
-    try {
-        co_await tokens->setToken(std::move(token), std::move(accountID));
-    } catch (const std::exception &) {
-        // Nothing more to try: a missing token shows as the account's error, a stray one is never read.
-    }
-}
-
-} // namespace
 
 QCoro::Task<void> ServerStore::replaceToken(QString id, std::optional<QString> token, std::optional<QString> previous,
                                             std::function<void()> commit)
