@@ -243,6 +243,7 @@ public:
     QList<ServerGroup> groups(const QString &search, const std::optional<QString> &accountID = std::nullopt) const;
     QList<Favorite> favorites(const QString &search, const std::optional<QString> &accountID = std::nullopt) const;
     bool isFavorite(const Site &site) const;
+    /// Marks or unmarks and saves; a failed save changes nothing and becomes a failure notice.
     void toggleFavorite(const Site &site);
     std::optional<QDateTime> unreachableSince(const Server &server) const;
     std::optional<Health> health() const;
