@@ -201,7 +201,8 @@ QCoro::Task<QByteArray> PloiClient::send(
                 raw->skip(raw->bytesAvailable());
                 return;
             }
-            body += raw->read(endpoint.maxBodyBytes - body.size() + 1);
+            // Never more than is there (read() sizes its buffer by the limit it is given); one byte over the cap tells.
+            body += raw->read(qMin(raw->bytesAvailable(), endpoint.maxBodyBytes - body.size() + 1));
             if (body.size() > endpoint.maxBodyBytes) {
                 body.clear();
                 refuse();

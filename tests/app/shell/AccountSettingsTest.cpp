@@ -305,6 +305,8 @@ private Q_SLOTS:
         QCOMPARE(fixture.store->accounts().size(), editing ? 1 : 0);
         if (editing)
             QCOMPARE(test::await(fixture.tokens->token(u"A"_qs)), std::optional(SettingsFixture::tokenOf(u"A"_qs)));
+        else
+            saveScreenshot(sheet, u"account-sheet-token-line-break.png"_qs);
     }
 
     void validTokenGoesToTheSecretStoreOnly()
