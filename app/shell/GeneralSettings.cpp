@@ -114,10 +114,18 @@ QWidget *GeneralSettings::behaviourSection()
     m_terminalPicker = new QComboBox(box);
     m_terminalPicker->setObjectName(u"terminalPicker"_qs);
     connect(m_terminalPicker, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (!m_updating && index >= 0)
-            m_defaults.set(sshTerminalKey, m_terminalPicker->itemData(index).toString());
+        if (m_updating || index < 0)
+            return;
+        m_defaults.set(sshTerminalKey, m_terminalPicker->itemData(index).toString());
+        showTerminalNote(TerminalLauncher(m_defaults, m_environment.workspace));
     });
     rows->addRow(tr("Open SSH sessions in"), m_terminalPicker);
+    m_terminalNote = new QLabel(box);
+    m_terminalNote->setObjectName(u"terminalNote"_qs);
+    m_terminalNote->setWordWrap(true);
+    m_terminalNote->setTextFormat(Qt::PlainText);
+    setTextColor(m_terminalNote, PanelColors(m_terminalNote->palette()).red());
+    rows->addRow(m_terminalNote);
 
     m_launchToggle = new QCheckBox(tr("Launch at login"), box);
     m_launchToggle->setObjectName(u"launchAtLoginToggle"_qs);
@@ -161,10 +169,18 @@ void GeneralSettings::selectPreferredTerminal()
 
     m_updating = true;
     m_terminalPicker->clear();
-    for (const TerminalApp &app : launcher.installedTerminals())
+    for (const TerminalApp &app : launcher.choices())
         m_terminalPicker->addItem(app.displayName(), app.rawValue());
     m_terminalPicker->setCurrentIndex(m_terminalPicker->findData(preferred.rawValue()));
     m_updating = false;
+    showTerminalNote(launcher);
+}
+
+void GeneralSettings::showTerminalNote(const TerminalLauncher &launcher)
+{
+    const std::optional<QString> missing = launcher.missingTerminalMessage();
+    m_terminalNote->setText(missing.value_or(QString()));
+    m_terminalNote->setVisible(missing.has_value());
 }
 
 void GeneralSettings::setLaunchAtLogin(bool enabled)
