@@ -32,6 +32,17 @@ QString refreshLabel(double seconds)
     return minutes == 1 ? GeneralSettings::tr("1 minute") : GeneralSettings::tr("%1 minutes").arg(minutes);
 }
 
+// A line under a setting that tells what went wrong with it, in red; hidden while it has nothing to say.
+QLabel *warningLabel(const QString &name, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    setTextColor(label, PanelColors(label->palette()).red());
+    return label;
+}
+
 } // namespace
 
 GeneralSettings::GeneralSettings(ServerStore &store, UserDefaults &defaults, Environment environment, QWidget *parent)
@@ -120,11 +131,7 @@ QWidget *GeneralSettings::behaviourSection()
         showTerminalNote(TerminalLauncher(m_defaults, m_environment.workspace));
     });
     rows->addRow(tr("Open SSH sessions in"), m_terminalPicker);
-    m_terminalNote = new QLabel(box);
-    m_terminalNote->setObjectName(u"terminalNote"_qs);
-    m_terminalNote->setWordWrap(true);
-    m_terminalNote->setTextFormat(Qt::PlainText);
-    setTextColor(m_terminalNote, PanelColors(m_terminalNote->palette()).red());
+    m_terminalNote = warningLabel(u"terminalNote"_qs, box);
     rows->addRow(m_terminalNote);
 
     m_launchToggle = new QCheckBox(tr("Launch at login"), box);
@@ -134,11 +141,7 @@ QWidget *GeneralSettings::behaviourSection()
             setLaunchAtLogin(on);
     });
     rows->addRow(m_launchToggle);
-    m_launchErrorLabel = new QLabel(box);
-    m_launchErrorLabel->setObjectName(u"launchErrorLabel"_qs);
-    m_launchErrorLabel->setWordWrap(true);
-    m_launchErrorLabel->setTextFormat(Qt::PlainText);
-    setTextColor(m_launchErrorLabel, PanelColors(m_launchErrorLabel->palette()).red());
+    m_launchErrorLabel = warningLabel(u"launchErrorLabel"_qs, box);
     rows->addRow(m_launchErrorLabel);
     return section;
 }

@@ -130,49 +130,37 @@ private Q_SLOTS:
         }
     }
 
-    void installedTerminals_data()
+    // The settings offer the desktop's terminal even where none is installed: sessions fall back to it.
+    void installedTerminalsAndChoices_data()
     {
         QTest::addColumn<QStringList>("installed");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("none") << QStringList{} << QStringList{};
-        QTest::newRow("only a desktop terminal") << QStringList{QStringLiteral("xterm")}
-                                                 << QStringList{QStringLiteral("terminal")};
-        QTest::newRow("only Ghostty") << QStringList{QStringLiteral("ghostty")} << QStringList{QStringLiteral("ghostty")};
-        QTest::newRow("both, in case order") << QStringList{QStringLiteral("ghostty"), QStringLiteral("konsole")}
-                                             << QStringList{QStringLiteral("terminal"), QStringLiteral("ghostty")};
+        QTest::addColumn<QStringList>("choices");
+        const QStringList terminal{QStringLiteral("terminal")};
+        const QStringList both{QStringLiteral("terminal"), QStringLiteral("ghostty")};
+        QTest::newRow("none") << QStringList{} << QStringList{} << terminal;
+        QTest::newRow("only a desktop terminal") << QStringList{QStringLiteral("xterm")} << terminal << terminal;
+        QTest::newRow("only Ghostty") << QStringList{QStringLiteral("ghostty")} << QStringList{QStringLiteral("ghostty")}
+                                      << both;
+        QTest::newRow("both, in case order") << QStringList{QStringLiteral("ghostty"), QStringLiteral("konsole")} << both
+                                             << both;
     }
-    void installedTerminals()
+    void installedTerminalsAndChoices()
     {
         QFETCH(QStringList, installed);
         QFETCH(QStringList, expected);
+        QFETCH(QStringList, choices);
         install(installed);
 
-        QStringList raw;
-        for (const TerminalApp &app : TerminalLauncher(*m_defaults, workspace()).installedTerminals())
-            raw << app.rawValue();
-        QCOMPARE(raw, expected);
-    }
-
-    void choices_data()
-    {
-        QTest::addColumn<QStringList>("installed");
-        QTest::addColumn<QStringList>("expected");
-        QTest::newRow("none: still the desktop's terminal") << QStringList{} << QStringList{QStringLiteral("terminal")};
-        QTest::newRow("only Ghostty") << QStringList{QStringLiteral("ghostty")}
-                                      << QStringList{QStringLiteral("terminal"), QStringLiteral("ghostty")};
-        QTest::newRow("both") << QStringList{QStringLiteral("ghostty"), QStringLiteral("xterm")}
-                              << QStringList{QStringLiteral("terminal"), QStringLiteral("ghostty")};
-    }
-    void choices()
-    {
-        QFETCH(QStringList, installed);
-        QFETCH(QStringList, expected);
-        install(installed);
-
-        QStringList raw;
-        for (const TerminalApp &app : TerminalLauncher(*m_defaults, workspace()).choices())
-            raw << app.rawValue();
-        QCOMPARE(raw, expected);
+        const auto raw = [](const QList<TerminalApp> &apps) {
+            QStringList values;
+            for (const TerminalApp &app : apps)
+                values << app.rawValue();
+            return values;
+        };
+        const TerminalLauncher launcher(*m_defaults, workspace());
+        QCOMPARE(raw(launcher.installedTerminals()), expected);
+        QCOMPARE(raw(launcher.choices()), choices);
     }
 
     void preferredTerminal_data()
