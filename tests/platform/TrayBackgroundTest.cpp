@@ -2,6 +2,7 @@
 #include "platform/PanelColors.h"
 
 #include <QPainter>
+#include <QWidget>
 #include <QTest>
 
 using namespace vantry;
@@ -50,6 +51,23 @@ private slots:
         painter.fillRect(0, 10, 1, 4, Qt::red);
         painter.end();
         QCOMPARE(TrayBackground::edgeColor(grab), std::optional<QColor>(tray));
+    }
+
+    // The tray as it is on screen: a window of the tray's colour where the icon sits.
+    void sampledFromTheScreen_data() { edgeColor_data(); }
+    void sampledFromTheScreen()
+    {
+        QFETCH(QColor, tray);
+        QWidget window;
+        window.setWindowFlags(Qt::FramelessWindowHint);
+        window.setAutoFillBackground(true);
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, tray);
+        window.setPalette(palette);
+        window.setGeometry(40, 30, 120, 32);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(TrayBackground::sample(QRect(50, 35, 22, 22)), std::optional<QColor>(tray));
     }
 
     void nothingToSee()
