@@ -13,19 +13,20 @@ class QWidget;
 namespace vantry {
 
 // Keeps every RelativeText under a widget current: when asked (the store changed), each time the widget comes on
-// screen, and once a minute while it is there. Times are read from the store's clock.
+// screen, and every 15 seconds while it is there (often enough for "Updated 40 seconds ago"; a tick that changes
+// no text costs a walk over the widget's children). Times are read from the store's clock.
 class RelativeTimes : public QObject
 {
     Q_OBJECT
 
 public:
-    static constexpr std::chrono::minutes interval { 1 };
+    static constexpr std::chrono::seconds interval { 15 };
 
     RelativeTimes(QWidget *root, std::shared_ptr<Clock> clock);
 
     QDateTime now() const { return m_clock->now(); }
     void update();
-    // The minute timer; it runs only while the widget is on screen. Tests fire it.
+    // Runs only while the widget is on screen. Tests fire it.
     QTimer &timer() { return m_timer; }
 
 protected:

@@ -279,7 +279,7 @@ private slots:
     }
 
     // Rows are built once and kept, but their words move on: at every store change, each time the panel shows, and
-    // once a minute while it is on screen.
+    // at least once a minute while it is on screen.
     void relativeTimesStayCurrent()
     {
         auto clock = std::make_shared<ManualClock>();
@@ -311,7 +311,7 @@ private slots:
         QCOMPARE(texts(), (QStringList{u"Updated now"_qs, u"Active · deployed 18 minutes ago"_qs,
                                        u"web-1 · deployed 18 minutes ago"_qs, u"web-1 · 18 minutes ago · Show log"_qs}));
 
-        // The minute tick.
+        // The timer that ticks while the panel is on screen.
         RelativeTimes *times = f.view->findChild<RelativeTimes *>();
         QVERIFY(times->timer().isActive());
         QVERIFY(times->timer().intervalAsDuration() <= std::chrono::minutes(1));
