@@ -156,11 +156,21 @@ void TrayItem::scheduleTraySample()
 void TrayItem::sampleTrayBackground()
 {
     m_samplePending = false;
-    const std::optional<QColor> background = TrayBackground::sample(m_tray->geometry());
+    const QRect icon = m_tray->geometry();
+    // One of our own windows over the icon (the panel, where no window manager keeps it off the tray) would be read
+    // as the tray; the icon's own window is the one exactly on the icon.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    if (std::any_of(windows.begin(), windows.end(), [&icon](const QWidget *window) {
+            const QRect onScreen(window->mapToGlobal(QPoint()), window->size());
+            return window->isVisible() && onScreen != icon && onScreen.intersects(icon);
+        }))
+        return;
+    const std::optional<QColor> background = TrayBackground::sample(icon);
     // What was seen last stays while nothing can be seen (no geometry yet, or a tray that reports none).
     if (!background || background == m_trayBackground)
         return;
     m_trayBackground = background;
+    qCDebug(lcShell).noquote() << "tray colour" << background->name() << "glyph" << iconColor().name();
     updateIcon();
 }
 
