@@ -18,6 +18,7 @@ namespace vantry {
 
 class PloiAccountsSection;
 class ServerStore;
+class TerminalLauncher;
 class UserDefaults;
 
 // The General tab: the Ploi accounts, then the behaviour settings. Each control saves its user-defaults key as
@@ -53,7 +54,8 @@ public:
     // Saves the interval and hands it to the store; false when it could not be saved.
     bool refreshIntervalChanged(double seconds);
     void notificationsToggled(bool enabled);
-    // Stores the preferred terminal (the chosen one while installed, else Terminal) and offers the installed ones.
+    // Stores the preferred terminal (the chosen one while installed, else Terminal) and offers Terminal and the
+    // other installed ones, with a note when the preferred one cannot be found.
     void selectPreferredTerminal();
     void setLaunchAtLogin(bool enabled);
 
@@ -63,6 +65,7 @@ protected:
 private:
     QWidget *behaviourSection();
     void showLaunchState();
+    void showTerminalNote(const TerminalLauncher &launcher);
     // Saves a changed setting; on failure shows why and answers false (the stored value stays as it was).
     bool saveSetting(const QString &key, const QVariant &value);
 
@@ -78,6 +81,7 @@ private:
     PloiAccountsSection *m_accounts = nullptr;
     QComboBox *m_refreshPicker = nullptr;
     QComboBox *m_terminalPicker = nullptr;
+    QLabel *m_terminalNote = nullptr;
     QCheckBox *m_launchToggle = nullptr;
     QLabel *m_launchErrorLabel = nullptr;
     QLabel *m_saveErrorLabel = nullptr;

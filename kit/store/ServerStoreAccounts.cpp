@@ -1,5 +1,7 @@
 #include "kit/store/ServerStore.h"
 
+#include "kit/ploi/ApiToken.h"
+
 namespace vantry {
 
 namespace {
@@ -30,6 +32,8 @@ QString ServerStore::trimmedToken(const QString &token)
 
 QCoro::Task<void> ServerStore::checkToken(QString token)
 {
+    if (!ApiToken::isSendable(token))
+        throw ApiToken::unsendableError();
     const std::shared_ptr<PloiService> service = m_makeService(token);
     co_await service->servers();
 }
