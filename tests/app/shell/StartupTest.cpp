@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QCoroTask>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace vantry;
@@ -304,9 +303,6 @@ private Q_SLOTS:
 
 int main(int argc, char *argv[])
 {
-    // Every start reads and writes the settings of a throwaway configuration folder.
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     // A bus of its own: the fake notification server takes a well-known name that parallel tests want too.
     vantry::test::PrivateSessionBus bus;
     QApplication app(argc, argv);
