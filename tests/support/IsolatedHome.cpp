@@ -1,6 +1,9 @@
 // Linked into every test executable: before main() runs, the process gets a throwaway HOME and XDG configuration,
 // data, cache and runtime folders of its own, however it was started (scripts/test, plain ctest or by hand), so no
-// test can read or write the user's settings, autostart entries, caches or runtime files.
+// test can read or write the user's settings, autostart entries, caches or runtime files. Started by hand outside a
+// private session, it also gets a session bus of its own: the desktop's would reach the user's keyring.
+
+#include "support/PrivateSessionBus.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -9,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -27,10 +31,12 @@ public:
         use("XDG_CACHE_HOME", u"home/.cache"_qs);
         const QString runtime = use("XDG_RUNTIME_DIR", u"runtime"_qs);
         QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        // Outside the private session of scripts/with-session-bus the desktop's own bus, and through it the user's
-        // keyring, would be in reach: point the session bus at a socket that does not exist.
-        if (qEnvironmentVariableIsEmpty("VANTRY_TEST_SESSION"))
-            qputenv("DBUS_SESSION_BUS_ADDRESS", QFile::encodeName(u"unix:path="_qs + runtime + u"/no-bus"_qs));
+        if (qEnvironmentVariableIsEmpty("VANTRY_TEST_SESSION")) {
+            m_bus.emplace();
+            // Without a daemon of its own the test gets no bus at all rather than the desktop's.
+            if (m_bus->address().isEmpty())
+                qputenv("DBUS_SESSION_BUS_ADDRESS", QFile::encodeName(u"unix:path="_qs + runtime + u"/no-bus"_qs));
+        }
     }
 
 private:
@@ -43,6 +49,8 @@ private:
     }
 
     QTemporaryDir m_root;
+    // Stopped before the folders go.
+    std::optional<vantry::test::PrivateSessionBus> m_bus;
 };
 
 // Built before main() and removed, with everything the test left in it, after main() returns.
