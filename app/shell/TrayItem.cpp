@@ -112,14 +112,8 @@ QColor TrayItem::iconColor() const
 void TrayItem::updateIcon()
 {
     const auto health = m_store.health();
-    const bool warning = health && *health == Health::failing;
-    const QColor color = iconColor();
-    // A refresh pass sends store signals by the dozen; the image changes only with the health or the palette.
-    if (m_iconColor == color && m_showsWarning == warning)
-        return;
-    m_showsWarning = warning;
-    m_iconColor = color;
-    const QIcon icon = warning ? warningIcon(color) : menuBarIcon(color);
+    m_showsWarning = health && *health == Health::failing;
+    const QIcon icon = m_showsWarning ? warningIcon(iconColor()) : menuBarIcon(iconColor());
     if (m_tray)
         m_tray->setIcon(icon);
     m_panel->setWindowIcon(icon);

@@ -7,7 +7,6 @@
 #include <QWidget>
 
 #include <memory>
-#include <optional>
 
 class QMenu;
 class QSystemTrayIcon;
@@ -65,8 +64,6 @@ private:
     std::unique_ptr<QMenu> m_menu;
     QSystemTrayIcon *m_tray = nullptr;
     bool m_showsWarning = false;
-    // The colour the icon was last drawn in; none before the first.
-    std::optional<QColor> m_iconColor;
     bool m_painted = false;
     bool m_wasActive = false;
     // When the panel last closed because the user clicked elsewhere (that click may be the one on the icon).
