@@ -1,5 +1,6 @@
 // The first click on the tray icon of a warm application: started in demo mode, its first listing arrived and the
 // event loop idle, the panel is opened as a click opens it. Prints "click <ms>" once the panel's first frame is drawn.
+// Run by bench_startup, which gives it a throwaway home and the offscreen platform.
 
 #include "app/panel/MenuContentView.h"
 #include "app/shell/TrayItem.h"
