@@ -1,9 +1,9 @@
 #include "platform/SystemRelease.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <optional>
-#include <QRegularExpression>
 
 namespace vantry {
 
@@ -89,8 +89,8 @@ QString SystemRelease::describe(const Files &files)
 
     if (const auto precise = preciseVersion(versionID, release.value(QStringLiteral("ID")), files.versionFolder)) {
         // The precise version in place of the short one keeps the rest of the pretty name (the codename).
-        const QRegularExpression shortVersion(u"(?<![\\w.])"_qs + QRegularExpression::escape(versionID)
-                                              + u"(?![\\w.])"_qs);
+        const QRegularExpression shortVersion(
+            u"(?<![\\w.])"_qs + QRegularExpression::escape(versionID) + u"(?![\\w.])"_qs);
         if (prettyName.contains(shortVersion))
             return QString(prettyName).replace(shortVersion, *precise);
         return name + u' ' + *precise;

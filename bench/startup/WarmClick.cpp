@@ -32,11 +32,14 @@ int main(int argc, char *argv[])
         application.quit();
     });
     // Warm: the first listing is in and whatever it started has settled.
-    QObject::connect(&app.store(), &ServerStore::lastUpdatedChanged, &application, [&] {
-        QTimer::singleShot(300, &application, [&] {
-            clock.start();
-            tray.togglePanel();
-        });
-    }, Qt::SingleShotConnection);
+    QObject::connect(
+        &app.store(), &ServerStore::lastUpdatedChanged, &application,
+        [&] {
+            QTimer::singleShot(300, &application, [&] {
+                clock.start();
+                tray.togglePanel();
+            });
+        },
+        Qt::SingleShotConnection);
     return application.exec();
 }

@@ -9,8 +9,7 @@ namespace vantry {
 namespace {
 
 // A coroutine, so the failure arrives when the caller awaits, as a request's would.
-template<typename T>
-QCoro::Task<T> unauthorized()
+template<typename T> QCoro::Task<T> unauthorized()
 {
     throw PloiAPIError::makeUnauthorized();
     if constexpr (std::is_void_v<T>)

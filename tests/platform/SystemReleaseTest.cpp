@@ -49,13 +49,11 @@ private Q_SLOTS:
             << QByteArray("PRETTY_NAME='Debian bookworm'\nNAME='Debian GNU/Linux'\nVERSION_ID=12\nID=debian\n")
             << u"debian_version"_qs << QByteArray("12.11") << u"Debian GNU/Linux 12.11"_qs;
         QTest::newRow("name and version id")
-            << QByteArray("# comment\nNAME=\"Fedora Linux\"\n\nVERSION_ID=40\nID=fedora\n") << QString()
-            << QByteArray() << u"Fedora Linux 40"_qs;
+            << QByteArray("# comment\nNAME=\"Fedora Linux\"\n\nVERSION_ID=40\nID=fedora\n") << QString() << QByteArray()
+            << u"Fedora Linux 40"_qs;
         QTest::newRow("escapes in double quotes")
-            << QByteArray("PRETTY_NAME=\"Say \\\"hi\\\" \\$5\"\n") << QString() << QByteArray()
-            << u"Say \"hi\" $5"_qs;
-        QTest::newRow("nothing but a name") << QByteArray("NAME=Gentoo\n") << QString() << QByteArray()
-                                            << u"Gentoo"_qs;
+            << QByteArray("PRETTY_NAME=\"Say \\\"hi\\\" \\$5\"\n") << QString() << QByteArray() << u"Say \"hi\" $5"_qs;
+        QTest::newRow("nothing but a name") << QByteArray("NAME=Gentoo\n") << QString() << QByteArray() << u"Gentoo"_qs;
         QTest::newRow("no os-release") << QByteArray() << QString() << QByteArray() << u"Linux"_qs;
     }
 
@@ -68,8 +66,8 @@ private Q_SLOTS:
 
         QTemporaryDir root;
         // The second os-release path is the fallback: the first one is missing.
-        const SystemRelease::Files files { .osRelease = { root.filePath(u"etc-os-release"_qs),
-                                               root.filePath(u"usr-lib-os-release"_qs) },
+        const SystemRelease::Files files { .osRelease
+            = { root.filePath(u"etc-os-release"_qs), root.filePath(u"usr-lib-os-release"_qs) },
             .versionFolder = root.path() };
         if (!osRelease.isEmpty())
             write(files.osRelease.at(1), osRelease);
