@@ -45,6 +45,9 @@ double residentMiB(qint64 pid)
 QProcessEnvironment environment(const QTemporaryDir &home)
 {
     QDir(home.path()).mkpath(QStringLiteral("runtime"));
+    // A runtime folder anyone else may enter makes Qt complain and repair it on every start.
+    QFile::setPermissions(
+        home.filePath(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("vantry.shell.debug=true"));
