@@ -3,7 +3,12 @@
 #include "kit/store/KeychainError.h"
 
 #include <QCoreApplication>
+#include <QCoroDBusPendingCall>
 #include <QCoroSignal>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
@@ -74,6 +79,28 @@ struct JobRelease
     ~JobRelease() { job->deleteLater(); }
 };
 
+// libsecret answers a lookup of an item in a locked keyring as "not found" when it cannot show its unlock prompt
+// (or the user dismisses it), and a delete of such an item as done. The Secret Service itself lists locked items
+// apart without unlocking anything, so ask it whether the item is really missing or only locked away. With no
+// Secret Service to ask (another backend), the answer stays as it was.
+QCoro::Task<bool> isLockedAway(QString service, QString account, std::chrono::milliseconds limit)
+{
+    using Attributes = QMap<QString, QString>;
+    static const QMetaType registered = qDBusRegisterMetaType<Attributes>();
+    Q_UNUSED(registered);
+
+    // The attributes QtKeychain stores its items under.
+    const Attributes attributes{ { QStringLiteral("user"), account }, { QStringLiteral("server"), service } };
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.secrets"),
+        QStringLiteral("/org/freedesktop/secrets"), QStringLiteral("org.freedesktop.Secret.Service"),
+        QStringLiteral("SearchItems"));
+    call << QVariant::fromValue(attributes);
+    const QDBusMessage reply = co_await QDBusConnection::sessionBus().asyncCall(call, int(limit.count()));
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2)
+        co_return false;
+    co_return !qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().at(1)).isEmpty();
+}
+
 } // namespace
 
 Keychain::Keychain(QString service, std::chrono::milliseconds timeLimit)
@@ -89,10 +116,13 @@ QCoro::Task<std::optional<QString>> Keychain::read(QString account) const
     co_await run(job, item, m_timeLimit);
     const JobRelease release{job};
 
-    if (job->error() == QKeychain::EntryNotFound)
-        co_return std::nullopt;
-    if (job->error() != QKeychain::NoError)
+    if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
         throw errorOf(job);
+    if (job->error() == QKeychain::EntryNotFound) {
+        if (co_await isLockedAway(m_service, account, m_timeLimit))
+            throw KeychainError::locked();
+        co_return std::nullopt;
+    }
 
     const QByteArray data = job->binaryData();
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -125,6 +155,8 @@ QCoro::Task<void> Keychain::remove(QString account) const
 
     if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
         throw errorOf(job);
+    if (co_await isLockedAway(m_service, account, m_timeLimit))
+        throw KeychainError::locked();
 }
 
 } // namespace vantry

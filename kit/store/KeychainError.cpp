@@ -10,6 +10,12 @@ KeychainError KeychainError::timedOut()
     return KeychainError(7, QStringLiteral("the secret store did not answer in time."));
 }
 
+KeychainError KeychainError::locked()
+{
+    // QKeychain::AccessDenied, what QtKeychain reports for a locked item when the store says so itself.
+    return KeychainError(4, QStringLiteral("the keyring is locked. Unlock it and Vantry tries again."));
+}
+
 QString KeychainError::errorDescription() const
 {
     if (m_message.trimmed().isEmpty())

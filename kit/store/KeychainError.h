@@ -15,10 +15,12 @@ public:
 
     /// The error the store reports when the secret store does not answer within the time limit.
     static KeychainError timedOut();
+    /// The error for an item that exists but lies in a locked keyring.
+    static KeychainError locked();
 
     int status() const { return m_status; }
     const QString &message() const { return m_message; }
-    /// "Keychain error: " followed by the message, or by "status " and the code when there is no message.
+    /// "Keyring error: " followed by the message, or by "status " and the code when there is no message.
     QString errorDescription() const;
     QString userMessage() const override { return errorDescription(); }
 

@@ -120,6 +120,36 @@ private Q_SLOTS:
         verifyReadable(*error);
     }
 
+    // An item that is there but locked away is neither missing nor removed: each call says the keyring is locked,
+    // so a token is never taken for missing and a removal never for done.
+    void lockedItemIsNotMissing_data()
+    {
+        QTest::addColumn<QString>("operation");
+        for (const char *operation : {"read", "remove", "token", "removeToken"})
+            QTest::newRow(operation) << QString::fromLatin1(operation);
+    }
+
+    void lockedItemIsNotMissing()
+    {
+        if (m_setup != u"locked")
+            QSKIP("needs the locked keyring with its stored item");
+        QFETCH(QString, operation);
+        KeychainTokenStore store(m_keychain);
+        try {
+            if (operation == u"read")
+                await(m_keychain.read(u"ploi-api-token.locked"_qs));
+            else if (operation == u"remove")
+                await(m_keychain.remove(u"ploi-api-token.locked"_qs));
+            else if (operation == u"token")
+                await(store.token(u"locked"_qs));
+            else if (operation == u"removeToken")
+                await(store.setToken(std::nullopt, u"locked"_qs));
+            QFAIL("a locked item was taken for missing or removed");
+        } catch (const KeychainError &error) {
+            QCOMPARE(error.userMessage(), KeychainError::locked().userMessage());
+        }
+    }
+
     void silentSecretServiceTimesOut()
     {
         if (m_setup != u"unavailable")
