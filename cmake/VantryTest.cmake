@@ -1,7 +1,8 @@
-# vantry_add_test(<name> SOURCES <files…> [LIBS <targets…>] LABELS <labels…> [TIMEOUT <seconds>])
-# Builds one QtTest executable and registers it with CTest. GUI tests run offscreen.
+# vantry_add_test(<name> SOURCES <files…> [LIBS <targets…>] LABELS <labels…> [TIMEOUT <seconds>] [SCREEN <json>])
+# Builds one QtTest executable and registers it with CTest. GUI tests run offscreen, on the offscreen platform's
+# default screen or on the screens a SCREEN file describes (its configfile format: size, DPI).
 function(vantry_add_test name)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "" "TIMEOUT;SCREEN" "SOURCES;LIBS;LABELS" ${ARGN})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
@@ -9,8 +10,12 @@ function(vantry_add_test name)
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     add_test(NAME ${name} COMMAND ${name})
+    set(platform offscreen)
+    if(ARG_SCREEN)
+        set(platform "offscreen:configfile=${ARG_SCREEN}")
+    endif()
     set_tests_properties(${name} PROPERTIES
         LABELS "${ARG_LABELS}"
         TIMEOUT ${ARG_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=vantry.*.debug=false")
+        ENVIRONMENT "QT_QPA_PLATFORM=${platform};QT_LOGGING_RULES=vantry.*.debug=false")
 endfunction()

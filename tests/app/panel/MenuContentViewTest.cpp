@@ -1,11 +1,15 @@
 #include "PanelFixture.h"
 #include "support/Await.h"
+#include "support/FakeNotificationService.h"
 #include "PanelTestHelpers.h"
 
+#include "app/panel/AccountBadge.h"
 #include "app/panel/AccountChips.h"
+#include "app/panel/BannerList.h"
 #include "app/panel/Chevron.h"
 #include "app/panel/DeployFailureBanner.h"
 #include "app/panel/DeploysWindow.h"
+#include "app/panel/ElidedLabel.h"
 #include "app/panel/FavoriteTile.h"
 #include "app/panel/FavoritesSection.h"
 #include "app/panel/MenuContentView.h"
@@ -14,6 +18,7 @@
 #include "app/panel/ServerSection.h"
 #include "app/panel/SiteActions.h"
 #include "app/panel/SiteRow.h"
+#include "app/shell/VantryApp.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -26,6 +31,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -33,6 +40,69 @@
 using namespace vantry;
 using namespace vantry::panelTest;
 using State = MenuContentView::ContentState;
+
+namespace {
+
+// The demo as a user first sees it: both demo accounts, their first listing and the failed deploy's banner.
+struct DemoPanel
+{
+    DemoPanel()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(app.store().lastUpdated() && !app.store().failedDeploys().isEmpty(), 10000);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.renderNow();
+        QApplication::processEvents();
+    }
+    // The demo keeps its favourites between runs; the next test starts without them.
+    ~DemoPanel()
+    {
+        app.storeDefaults().remove(ServerStore::favoritesKey());
+        app.storeDefaults().sync();
+    }
+
+    // Answers the notifications the demo's failed deploy sends.
+    test::FakeNotificationService notifications;
+    VantryApp app{{.arguments = {u"vantry"_qs, u"-VantryDemo"_qs, u"YES"_qs}, .openURL = [](const QUrl &) {}}};
+    MenuContentView view{app.store(), app.defaults()};
+};
+
+void favoriteEverySite(ServerStore &store)
+{
+    for (const Server &server : store.servers())
+        for (const Site &site : store.sites().value(server.id))
+            store.toggleFavorite(site);
+}
+
+// Every server name, domain and account name the panel shows in full; the failures name what was cut.
+QStringList elidedNames(MenuContentView &view)
+{
+    QStringList cut;
+    const QStringList names{u"serverName"_qs, u"siteDomain"_qs, u"favoriteDomain"_qs};
+    for (const ElidedLabel *label : view.findChildren<ElidedLabel *>())
+        if (names.contains(label->objectName()) && label->isVisibleTo(&view) && label->isElided())
+            cut << label->text();
+    for (const AccountBadge *badge : view.findChildren<AccountBadge *>())
+        if (badge->isVisibleTo(&view) && badge->width() < badge->sizeHint().width())
+            cut << badge->text();
+    for (const AccountChip *chip : view.findChildren<AccountChip *>())
+        if (chip->isVisibleTo(&view) && chip->width() < chip->sizeHint().width())
+            cut << chip->text();
+    return cut;
+}
+
+// Whether the part lies wholly inside the panel with nothing over it, so a click there reaches it.
+bool inView(MenuContentView &view, const QString &name)
+{
+    QWidget *part = visible(&view, name);
+    if (!part)
+        return false;
+    const QRect area(part->mapTo(&view, QPoint()), part->size());
+    QWidget *hit = view.childAt(area.center());
+    return view.rect().contains(area) && (hit == part || part->isAncestorOf(hit));
+}
+
+} // namespace
 
 class MenuContentViewTest : public QObject
 {
@@ -330,6 +400,53 @@ private slots:
         QCOMPARE(quit.size(), 1);
     }
 
+    // On a 1280 × 800 screen the demo's panel stays on the screen: header, search row and footer in view, the
+    // list and the banners giving way.
+    void demoPanelFitsTheScreen()
+    {
+        DemoPanel demo;
+        MenuContentView &view = demo.view;
+        const int room = 800 - 2 * MenuContentView::screenMargin;
+        QCOMPARE(view.maximumPanelHeight(), room);
+        const QStringList parts{u"header"_qs, u"searchField"_qs, u"dashboardRow"_qs, u"settingsRow"_qs,
+                                u"quitRow"_qs};
+        QVERIFY2(view.height() <= room, qPrintable(QString::number(view.height())));
+        for (const QString &name : parts)
+            QVERIFY2(inView(view, name), qPrintable(name));
+        QTest::mouseClick(visible(&view, u"dashboardRow"_qs), Qt::LeftButton);
+        QCOMPARE(m_urls.urls, QList<QUrl>{QUrl(u"https://ploi.io/panel"_qs)});
+
+        // Favourites make the list longer than the room left: it scrolls, and the footer stays.
+        favoriteEverySite(demo.app.store());
+        view.renderNow();
+        QTRY_VERIFY(view.list()->verticalScrollBar()->isVisible());
+        QVERIFY2(view.height() <= room, qPrintable(QString::number(view.height())));
+        for (const QString &name : parts)
+            QVERIFY2(inView(view, name), qPrintable(name));
+    }
+
+    // At 96 DPI the design's sizes leave room for every name the demo shows, with the list's scrollbar and without.
+    void demoNamesAreNotCut()
+    {
+        DemoPanel demo;
+        MenuContentView &view = demo.view;
+        // The scroll area shows or hides its bar in a queued call.
+        QTRY_VERIFY(!view.list()->verticalScrollBar()->isVisible());
+        QCOMPARE(elidedNames(view), QStringList());
+
+        favoriteEverySite(demo.app.store());
+        view.renderNow();
+        QTRY_VERIFY(view.list()->verticalScrollBar()->isVisible());
+        for (const Server &server : demo.app.store().servers()) {
+            view.list()->scrollToServer(server.id);
+            QApplication::processEvents();
+            QCOMPARE(elidedNames(view), QStringList());
+        }
+        view.list()->verticalScrollBar()->setValue(0);
+        QApplication::processEvents();
+        QCOMPARE(elidedNames(view), QStringList());
+    }
+
     void screenshots_data()
     {
         QTest::addColumn<bool>("dark");
@@ -363,6 +480,10 @@ private slots:
             QApplication::processEvents();
             QVERIFY(view.grab().save(dir + name + suffix));
         };
+        {
+            DemoPanel demo;
+            shoot(demo.view, u"demo"_qs);
+        }
         {
             PanelFixture empty(QList<PloiAccount>{});
             shoot(*empty.view, u"no-account"_qs);
