@@ -7,6 +7,7 @@
 #include "app/panel/AccountChips.h"
 #include "app/panel/BannerList.h"
 #include "app/panel/Chevron.h"
+#include "app/panel/ClampedText.h"
 #include "app/panel/DeployFailureBanner.h"
 #include "app/panel/DeploysWindow.h"
 #include "app/panel/ElidedLabel.h"
@@ -238,6 +239,28 @@ private slots:
         QVERIFY(!f.view->list()->section(1)->chevron()->isTurned());
     }
 
+    // A search that leaves a section's sites as they were keeps the section and opens it in place.
+    void searchKeepsUnchangedSections()
+    {
+        PanelFixture f;
+        f.serve(u"A"_qs, array({PanelFixture::server(1, u"web-1"_qs)}),
+                {{1, array({PanelFixture::site(11, 1, u"shop.example.com"_qs),
+                            PanelFixture::site(12, 1, u"blog.example.com"_qs)})}});
+        f.refresh();
+        QPointer<ServerSection> section = f.view->list()->section(1);
+        section->toggleExpandedAnimated();
+        QVERIFY(!section->showsSites());
+        auto *field = visible<QLineEdit>(f.view.get(), u"searchField"_qs);
+        QTest::keyClicks(field, u"example"_qs);
+        f.view->renderNow();
+        QCOMPARE(f.view->list()->section(1), section.data());
+        QVERIFY(section->showsSites());
+        field->clear();
+        f.view->renderNow();
+        QCOMPARE(f.view->list()->section(1), section.data());
+        QVERIFY(!section->showsSites());
+    }
+
     void chipsAndBadges()
     {
         PanelFixture f(QList<PloiAccount>{PanelFixture::account(u"A"_qs, u"Work"_qs), PanelFixture::account(u"B"_qs, u"Home"_qs)});
@@ -317,9 +340,28 @@ private slots:
             failure.excerpt = LogExcerpt{.lines = {u"npm ERR! missing script"_qs, u"line two"_qs, u"line three"_qs}};
         DeployFailureBanner banner(*f.store, failure);
         QCOMPARE(banner.detailLine(now), detail);
-        QCOMPARE(banner.findChildren<QLabel *>(u"excerptLine"_qs).size(), excerptLines);
+        QCOMPARE(banner.findChildren<ClampedText *>(u"excerptLine"_qs).size(), excerptLines);
         QCOMPARE(banner.findChild<QLabel *>(u"deployFailureTitle"_qs)->text(), u"Deploy failed: shop.example.com"_qs);
         QCOMPARE(banner.backgroundOpacity(), 0.12);
+    }
+
+    // A log line too long for the banner breaks between words onto a second line, the rest cut with an ellipsis.
+    void excerptLinesBreakBetweenWords()
+    {
+        PanelFixture f;
+        const QString line = u"SQLSTATE[42S21]: Column already exists: 1060 Duplicate column name 'discount' in "
+                             "table 'orders' of the shop's database"_qs;
+        DeployFailureBanner banner(*f.store, DeployFailure{.site = Site{.id = 11, .serverID = 1,
+                                                                         .domain = u"shop.example.com"_qs},
+                                                           .excerpt = LogExcerpt{.lines = {line}}});
+        banner.setFixedWidth(MenuContentView::panelWidth);
+        banner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&banner));
+        const QStringList shown = banner.findChild<ClampedText *>(u"excerptLine"_qs)->lines();
+        QCOMPARE(shown.size(), 2);
+        QVERIFY2(line.startsWith(shown[0] + u' '), qPrintable(shown[0]));
+        QVERIFY2(shown[1].endsWith(u'\u2026'), qPrintable(shown[1]));
+        QVERIFY(line.mid(shown[0].size() + 1).startsWith(shown[1].chopped(1)));
     }
 
     void failedSiteRaisesABanner()
