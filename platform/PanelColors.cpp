@@ -1,5 +1,8 @@
 #include "platform/PanelColors.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace vantry {
 
 PanelColors::PanelColors(const QPalette &palette) : m_palette(palette), m_dark(isDark(palette)) {}
@@ -53,6 +56,21 @@ QColor PanelColors::withOpacity(QColor color, qreal opacity)
 {
     color.setAlphaF(float(color.alphaF() * opacity));
     return color;
+}
+
+double PanelColors::contrastRatio(const QColor &a, const QColor &b)
+{
+    // WCAG 2 relative luminance of sRGB colours.
+    const auto luminance = [](const QColor &color) {
+        const auto linear = [](double channel) {
+            return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+        };
+        const QColor rgb = color.toRgb();
+        return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
+    };
+    const double first = luminance(a);
+    const double second = luminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
 }
 
 } // namespace vantry

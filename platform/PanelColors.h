@@ -42,6 +42,8 @@ public:
 
     /// `color` with its alpha multiplied by `opacity`.
     static QColor withOpacity(QColor color, qreal opacity);
+    /// The WCAG contrast ratio of two opaque colours: 1 for equal ones, 21 for black on white.
+    static double contrastRatio(const QColor &a, const QColor &b);
 
 private:
     QColor pick(QRgb light, QRgb dark) const;

@@ -73,9 +73,4 @@ QString RelativeDate::format(const QDateTime &date, const QDateTime &now)
     return u"now"_qs;
 }
 
-QString RelativeDate::fromNow(const QDateTime &date)
-{
-    return format(date, QDateTime::currentDateTime());
-}
-
 } // namespace vantry

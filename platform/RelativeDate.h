@@ -12,8 +12,6 @@ class RelativeDate
 {
 public:
     static QString format(const QDateTime &date, const QDateTime &now);
-    /// Against the current time.
-    static QString fromNow(const QDateTime &date);
 };
 
 } // namespace vantry

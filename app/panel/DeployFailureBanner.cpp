@@ -3,6 +3,7 @@
 #include "app/panel/ClampedText.h"
 #include "app/panel/DeploysWindow.h"
 #include "app/panel/MenuFont.h"
+#include "app/panel/RelativeText.h"
 #include "app/panel/SymbolLabel.h"
 #include "app/panel/TextColor.h"
 #include "kit/store/ServerStore.h"
@@ -63,8 +64,9 @@ DeployFailureBanner::DeployFailureBanner(ServerStore &store, const DeployFailure
             stack->addWidget(excerpt);
         }
     }
-    auto *detail = textLabel(detailLine(QDateTime::currentDateTime()), MenuFont::caption(), colors.secondary(), this);
+    auto *detail = textLabel(QString(), MenuFont::caption(), colors.secondary(), this);
     detail->setObjectName(u"deployFailureDetail"_qs);
+    RelativeText::attach(detail, store.clock()->now(), [this](const QDateTime &now) { return detailLine(now); });
     detail->setWordWrap(true);
     detail->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     stack->addWidget(detail);

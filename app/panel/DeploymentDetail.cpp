@@ -9,6 +9,7 @@
 #include "kit/Error.h"
 #include "kit/ploi/PloiDashboard.h"
 #include "kit/store/ServerStore.h"
+#include "platform/ClockTime.h"
 #include "platform/PanelColors.h"
 #include "platform/Pasteboard.h"
 #include "platform/Workspace.h"
@@ -105,9 +106,13 @@ void DeploymentDetail::setDeployment(const Deployment &deployment)
 void DeploymentDetail::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_onScreen)
-        return;
     m_onScreen = true;
+    // Each time the pane comes on screen: a log that could not be fetched is tried again. A log already shown is
+    // kept, as a deploy that ran has its final log.
+    if (m_error && !m_loading) {
+        m_error.reset();
+        updateLogArea();
+    }
     loadLog();
 }
 
@@ -246,7 +251,7 @@ QString DeploymentDetail::formatTime(const QDateTime &time, const QLocale &local
     const QString shortDate = locale.dateFormat(QLocale::ShortFormat);
     const bool dayFirst = shortDate.indexOf(u'd') < shortDate.indexOf(u'M');
     const QString date = locale.toString(local.date(), dayFirst ? u"d MMM"_qs : u"MMM d"_qs);
-    return date + u", "_qs + locale.toString(local.time(), locale.timeFormat(QLocale::ShortFormat));
+    return date + u", "_qs + ClockTime::format(local, locale);
 }
 
 } // namespace vantry

@@ -22,7 +22,8 @@ class LogView;
 class ServerStore;
 
 // The right-hand pane of a deploys window: one deploy's status, commit and details, "Copy Log", "Open in Ploi"
-// and its log. The log is fetched once, when the pane first comes on screen, and only for deploys that ran.
+// and its log. The log is fetched when the pane comes on screen, only for deploys that ran, and again on a later
+// showing while it could not be fetched.
 class DeploymentDetail : public QWidget
 {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include "app/panel/DeploymentDot.h"
 #include "app/panel/ElidedLabel.h"
 #include "app/panel/MenuFont.h"
+#include "app/panel/RelativeText.h"
 #include "platform/PanelColors.h"
 #include "platform/RelativeDate.h"
 
@@ -11,7 +12,8 @@
 
 namespace vantry {
 
-DeploymentRow::DeploymentRow(const Deployment &deployment, QWidget *parent) : QWidget(parent), m_deployment(deployment)
+DeploymentRow::DeploymentRow(const Deployment &deployment, const QDateTime &now, QWidget *parent)
+    : QWidget(parent), m_deployment(deployment)
 {
     setObjectName(u"deploymentRow"_qs);
     auto *row = new QHBoxLayout(this);
@@ -29,8 +31,9 @@ DeploymentRow::DeploymentRow(const Deployment &deployment, QWidget *parent) : QW
     auto *titleLabel = new ElidedLabel(title(deployment), Qt::ElideRight, this);
     titleLabel->setObjectName(u"rowTitle"_qs);
     titleLabel->setFont(MenuFont::small());
-    auto *subtitleLabel = new ElidedLabel(subtitle(deployment, QDateTime::currentDateTimeUtc()), Qt::ElideRight, this);
+    auto *subtitleLabel = new ElidedLabel(QString(), Qt::ElideRight, this);
     subtitleLabel->setObjectName(u"rowSubtitle"_qs);
+    RelativeText::attach(subtitleLabel, now, [deployment](const QDateTime &at) { return subtitle(deployment, at); });
     subtitleLabel->setFont(MenuFont::caption());
     subtitleLabel->setColor(PanelColors(palette()).secondary());
     texts->addWidget(titleLabel);

@@ -16,7 +16,8 @@ class DeploymentRow : public QWidget
     Q_OBJECT
 
 public:
-    explicit DeploymentRow(const Deployment &deployment, QWidget *parent = nullptr);
+    // `now` dates the relative time until the window's RelativeTimes updates it.
+    DeploymentRow(const Deployment &deployment, const QDateTime &now, QWidget *parent = nullptr);
 
     const Deployment &deployment() const { return m_deployment; }
 

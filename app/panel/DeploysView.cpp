@@ -4,6 +4,7 @@
 #include "app/panel/DeploymentRow.h"
 #include "app/panel/ElidedLabel.h"
 #include "app/panel/MenuFont.h"
+#include "app/panel/RelativeTimes.h"
 #include "app/panel/Spinner.h"
 #include "app/panel/SymbolLabel.h"
 #include "app/panel/TextColor.h"
@@ -40,6 +41,7 @@ DeploysView::DeploysView(ServerStore &store, const Site &site, const std::option
 {
     setObjectName(u"deploysView"_qs);
     setMinimumSize(720, 420);
+    m_relativeTimes = new RelativeTimes(this, store.clock());
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -116,9 +118,7 @@ void DeploysView::setContext(ServerStore &store, const Site &site, const std::op
 void DeploysView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_started)
-        return;
-    m_started = true;
+    // Each time the window comes on screen, not only the first: the list may be hours old by then.
     load();
 }
 
@@ -215,7 +215,7 @@ void DeploysView::updateList()
             auto *item = new QListWidgetItem(m_list);
             item->setData(Qt::UserRole, deployment.id);
             item->setData(Qt::AccessibleTextRole, DeploymentRow::title(deployment));
-            auto *row = new DeploymentRow(deployment);
+            auto *row = new DeploymentRow(deployment, m_relativeTimes->now());
             item->setSizeHint(row->sizeHint());
             m_list->setItemWidget(item, row);
             if (m_selection == deployment.id)

@@ -20,10 +20,12 @@ namespace vantry {
 
 class DeploymentDetail;
 class ElidedLabel;
+class RelativeTimes;
 class ServerStore;
 
 // The content of a deploys window: the site's recent deploys in a sidebar and the selected deploy beside it.
-// The list is loaded when the view first comes on screen and on every press of the reload button.
+// The list is loaded each time the view comes on screen and on every press of the reload button; a list already
+// shown stays while it is fetched again.
 class DeploysView : public QWidget
 {
     Q_OBJECT
@@ -75,7 +77,7 @@ private:
     std::optional<QList<Deployment>> m_deployments;
     std::optional<QString> m_error;
     std::optional<QString> m_selection;
-    bool m_started = false;
+    RelativeTimes *m_relativeTimes = nullptr;
 
     ElidedLabel *m_domain = nullptr;
     QLabel *m_serverLabel = nullptr;

@@ -27,6 +27,9 @@ void DeploysWindow::open(const Site &site, const std::optional<QString> &serverN
         window->setView(new DeploysView(store, site, serverName, initialSelection), identity);
     } else {
         window->m_view->setContext(store, site, serverName);
+        // A hidden window loads as it comes on screen; one still open behind others is brought forward up to date.
+        if (window->isVisible())
+            window->m_view->reload();
     }
 
     window->setWindowState(window->windowState() & ~Qt::WindowMinimized);

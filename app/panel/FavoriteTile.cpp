@@ -3,6 +3,7 @@
 #include "app/panel/ElidedLabel.h"
 #include "app/panel/MenuFont.h"
 #include "app/panel/QuickDeployMark.h"
+#include "app/panel/RelativeText.h"
 #include "app/panel/SiteActions.h"
 #include "app/panel/StatusDot.h"
 #include "platform/PanelColors.h"
@@ -41,8 +42,10 @@ FavoriteTile::FavoriteTile(ServerStore &store, const ServerStore::Favorite &favo
         title->addWidget(new QuickDeployMark(this));
     title->addStretch(1);
     details->addLayout(title);
-    auto *subtitleLabel = new ElidedLabel(subtitle(favorite, QDateTime::currentDateTime()), Qt::ElideRight, this);
+    auto *subtitleLabel = new ElidedLabel(QString(), Qt::ElideRight, this);
     subtitleLabel->setObjectName(u"favoriteSubtitle"_qs);
+    RelativeText::attach(subtitleLabel, store.clock()->now(),
+                         [favorite](const QDateTime &now) { return subtitle(favorite, now); });
     subtitleLabel->setFont(MenuFont::caption());
     subtitleLabel->setColor(colors.secondary());
     details->addWidget(subtitleLabel);

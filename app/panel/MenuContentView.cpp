@@ -7,6 +7,8 @@
 #include "app/panel/NoticeView.h"
 #include "app/panel/PanelFooter.h"
 #include "app/panel/PanelList.h"
+#include "app/panel/RelativeText.h"
+#include "app/panel/RelativeTimes.h"
 #include "app/panel/SearchRow.h"
 #include "app/panel/Spinner.h"
 #include "app/panel/TextColor.h"
@@ -69,6 +71,7 @@ MenuContentView::MenuContentView(ServerStore &store, UserDefaults &settings, QWi
         [](int pixmap) { return QApplication::style()->standardIcon(QStyle::StandardPixmap(pixmap)); });
     setFont(MenuFont::body());
     setFixedWidth(panelWidth);
+    m_relativeTimes = new RelativeTimes(this, store.clock());
 
     m_root = new QVBoxLayout(this);
     m_root->setContentsMargins(0, 0, 0, 0);
@@ -152,6 +155,10 @@ QWidget *MenuContentView::buildHeader()
     row->addStretch(1);
     m_updated = secondaryLabel(QString(), MenuFont::caption(), header);
     m_updated->setObjectName(u"updatedText"_qs);
+    RelativeText::attach(m_updated, m_relativeTimes->now(), [this](const QDateTime &now) {
+        const std::optional<QDateTime> &updated = m_store.lastUpdated();
+        return updated ? u"Updated "_qs + RelativeDate::format(*updated, now) : QString();
+    });
     row->addWidget(m_updated);
     m_refreshButton = new QToolButton(header);
     m_refreshButton->setObjectName(u"refreshButton"_qs);
@@ -265,6 +272,8 @@ void MenuContentView::render()
         renderHeader();
         m_banners->render();
         renderNotice();
+        // Rows that did not change are kept, and so are their words: "deployed 18 minutes ago" must move on.
+        m_relativeTimes->update();
     }
     renderContent();
     // Size hints of the rebuilt parts are cached until the layout is told to forget them.
@@ -274,10 +283,7 @@ void MenuContentView::render()
 
 void MenuContentView::renderHeader()
 {
-    const std::optional<QDateTime> &updated = m_store.lastUpdated();
-    m_updated->setVisible(updated.has_value());
-    if (updated)
-        m_updated->setText(u"Updated "_qs + RelativeDate::fromNow(*updated));
+    m_updated->setVisible(m_store.lastUpdated().has_value());
     const bool refreshing = m_store.isRefreshing();
     m_refreshButton->setVisible(!refreshing);
     m_refreshSpinner->setVisible(refreshing);

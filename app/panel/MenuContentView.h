@@ -19,6 +19,7 @@ namespace vantry {
 class AccountChips;
 class BannerList;
 class PanelList;
+class RelativeTimes;
 class SearchRow;
 class Spinner;
 class UserDefaults;
@@ -111,6 +112,7 @@ private:
     QLabel *m_noMatch = nullptr;
     QWidget *m_noticeSlot = nullptr;
     QPointer<NoticeView> m_notice;
+    RelativeTimes *m_relativeTimes = nullptr;
 };
 
 } // namespace vantry

@@ -14,7 +14,7 @@ namespace vantry {
 
 NoticeView::NoticeView(const ServerStore::Notice &notice, std::function<void()> dismiss,
                        std::chrono::milliseconds wait, QWidget *parent)
-    : QWidget(parent), m_notice(notice), m_dismiss(std::move(dismiss))
+    : QWidget(parent), m_notice(notice), m_dismiss(std::move(dismiss)), m_wait(wait), m_remaining(wait)
 {
     setObjectName(u"noticeView"_qs);
     const PanelColors colors(palette());
@@ -43,7 +43,6 @@ NoticeView::NoticeView(const ServerStore::Notice &notice, std::function<void()> 
 
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
-    m_timer.setInterval(wait);
     connect(&m_timer, &QTimer::timeout, this, [this] { m_dismiss(); });
     present(notice);
 }
@@ -63,8 +62,32 @@ void NoticeView::present(const ServerStore::Notice &notice)
     m_icon->setSymbol(success ? u"checkmark.circle.fill"_qs : u"xmark.octagon.fill"_qs,
                       success ? colors.green() : colors.red());
     m_text->setText(notice.text);
-    // Restarting the timer drops the previous notice's wait: this one gets its own.
-    m_timer.start();
+    // This notice gets its own full wait, counted from now when the line is on screen, else from when it shows.
+    m_remaining = m_wait;
+    if (isVisible())
+        m_timer.start(m_remaining);
+    else
+        m_timer.stop();
+}
+
+std::chrono::milliseconds NoticeView::remainingWait() const
+{
+    return m_timer.isActive() ? m_timer.remainingTimeAsDuration() : m_remaining;
+}
+
+void NoticeView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_timer.start(m_remaining);
+}
+
+void NoticeView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (m_timer.isActive()) {
+        m_remaining = m_timer.remainingTimeAsDuration();
+        m_timer.stop();
+    }
 }
 
 QString NoticeView::text() const

@@ -14,6 +14,7 @@
 #include "kit/ploi/PloiDashboard.h"
 #include "kit/ploi/SSHTarget.h"
 #include "kit/store/ServerStore.h"
+#include "platform/ClockTime.h"
 #include "platform/PanelColors.h"
 #include "platform/Pasteboard.h"
 #include "platform/SymbolIcon.h"
@@ -21,8 +22,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -51,6 +52,21 @@ int noSitesHeight()
 {
     static const int height = QFontMetrics(MenuFont::caption()).height() + 6;
     return height;
+}
+
+void openSSHSession(const SSHTarget &target)
+{
+    const std::optional<QString> failure = TerminalLauncher().openSSHSession(target);
+    if (!failure)
+        return;
+    // Parentless, like the confirmations: the panel may hide while the alert is up.
+    auto *alert = new QMessageBox(QMessageBox::Warning, u"Open SSH Session"_qs,
+                                  u"Could not open an SSH session"_qs, QMessageBox::Ok);
+    alert->setObjectName(u"sshSessionAlert"_qs);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setInformativeText(*failure);
+    alert->setWindowModality(Qt::ApplicationModal);
+    alert->open();
 }
 
 } // namespace
@@ -197,7 +213,7 @@ void ServerSection::applyExpansion()
 QString ServerSection::statusText() const
 {
     if (const std::optional<QDateTime> since = m_store.unreachableSince(m_server))
-        return u"Unreachable since "_qs + QLocale().toString(since->toLocalTime().time(), QLocale::ShortFormat);
+        return u"Unreachable since "_qs + ClockTime::format(*since);
     return m_server.status.title();
 }
 
@@ -210,7 +226,7 @@ QMenu *ServerSection::buildMenu(QWidget *parent)
     if (m_server.ipAddress) {
         const SSHTarget target = sshTargetOf(m_server);
         const QString address = *m_server.ipAddress;
-        menu->addAction(u"Open SSH Session"_qs, menu, [target] { TerminalLauncher().openSSHSession(target); });
+        menu->addAction(u"Open SSH Session"_qs, menu, [target] { openSSHSession(target); });
         menu->addAction(u"Copy SSH Command"_qs, menu, [target] { Pasteboard::setString(target.command()); });
         menu->addAction(u"Copy IP Address"_qs, menu, [address] { Pasteboard::setString(address); });
     }

@@ -4,8 +4,10 @@
 #include "app/panel/MenuFont.h"
 #include "app/panel/PHPBadge.h"
 #include "app/panel/QuickDeployMark.h"
+#include "app/panel/RelativeText.h"
 #include "app/panel/SiteActions.h"
 #include "app/panel/StatusDot.h"
+#include "kit/store/ServerStore.h"
 #include "platform/PanelColors.h"
 #include "platform/RelativeDate.h"
 
@@ -42,8 +44,10 @@ SiteRow::SiteRow(ServerStore &store, const Site &site, QWidget *parent) : HoverT
     title->addStretch(1);
     details->addLayout(title);
 
-    auto *subtitleLabel = new ElidedLabel(subtitle(site, QDateTime::currentDateTime()), Qt::ElideRight, this);
+    auto *subtitleLabel = new ElidedLabel(QString(), Qt::ElideRight, this);
     subtitleLabel->setObjectName(u"siteSubtitle"_qs);
+    RelativeText::attach(subtitleLabel, store.clock()->now(),
+                         [site](const QDateTime &now) { return subtitle(site, now); });
     subtitleLabel->setFont(MenuFont::caption());
     subtitleLabel->setColor(colors.secondary());
     details->addWidget(subtitleLabel);

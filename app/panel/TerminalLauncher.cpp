@@ -2,6 +2,8 @@
 
 #include "platform/UserDefaults.h"
 
+#include <QFileInfo>
+
 namespace vantry {
 
 namespace {
@@ -55,25 +57,42 @@ QList<TerminalApp> TerminalLauncher::installedTerminals() const
     return installed;
 }
 
-void TerminalLauncher::openSSHSession(const SSHTarget &target) const
+QList<TerminalApp> TerminalLauncher::choices() const
+{
+    QList<TerminalApp> choices = installedTerminals();
+    if (!choices.contains(TerminalApp::terminal))
+        choices.prepend(TerminalApp::terminal);
+    return choices;
+}
+
+std::optional<QString> TerminalLauncher::missingTerminalMessage() const
+{
+    const TerminalApp app = preferredTerminal();
+    if (installedOrNone(app))
+        return std::nullopt;
+    if (installedTerminals().isEmpty())
+        return u"No terminal was found. Install one, such as GNOME Terminal, Konsole or xterm, or name yours in the "
+               "TERMINAL environment variable."_qs;
+    return app.displayName() + u" was not found. Choose another terminal for SSH sessions in the settings."_qs;
+}
+
+std::optional<QString> TerminalLauncher::openSSHSession(const SSHTarget &target) const
 {
     // No address Ploi reports starts with "-"; one that did could reach ssh as an option, so it is refused.
     if (target.host.startsWith(u'-') || target.user.startsWith(u'-'))
-        return;
+        return u"The server's address cannot be used for an SSH session."_qs;
     const TerminalApp app = preferredTerminal();
     const std::optional<QUrl> application = applicationURL(app);
     if (!application)
-        return;
+        return missingTerminalMessage();
     // A terminal started here opens its window in front by itself; there is nothing more to activate.
     const TerminalApp::Launch launch = app.launch(target);
-    switch (launch.kind()) {
-    case TerminalApp::Launch::newInstance:
-        m_workspace.openApplication(*application, launch.arguments());
-        break;
-    case TerminalApp::Launch::url:
-        m_workspace.openURLWithApplication(launch.target(), *application);
-        break;
-    }
+    const bool started = launch.kind() == TerminalApp::Launch::newInstance
+                             ? m_workspace.openApplication(*application, launch.arguments())
+                             : m_workspace.openURLWithApplication(launch.target(), *application);
+    if (!started)
+        return u"Could not start "_qs + QFileInfo(application->toLocalFile()).fileName() + u'.';
+    return std::nullopt;
 }
 
 } // namespace vantry

@@ -29,8 +29,13 @@ public:
     TerminalApp preferredTerminal() const;
     // In the order of TerminalApp::allCases(); may be empty.
     QList<TerminalApp> installedTerminals() const;
-    // Silently does nothing when no terminal can be found.
-    void openSSHSession(const SSHTarget &target) const;
+    // What the settings offer: Terminal, the desktop's default terminal, always (it is what an SSH session falls
+    // back to), then the other installed ones.
+    QList<TerminalApp> choices() const;
+    // Says that the terminal sessions would open in cannot be found, and what to do; none while it can be.
+    std::optional<QString> missingTerminalMessage() const;
+    // Why no session was opened, in words for the user; none once the terminal has been started.
+    std::optional<QString> openSSHSession(const SSHTarget &target) const;
 
 private:
     std::optional<QString> storedChoice() const;

@@ -32,6 +32,17 @@ QString refreshLabel(double seconds)
     return minutes == 1 ? GeneralSettings::tr("1 minute") : GeneralSettings::tr("%1 minutes").arg(minutes);
 }
 
+// A line under a setting that tells what went wrong with it, in red; hidden while it has nothing to say.
+QLabel *warningLabel(const QString &name, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    setTextColor(label, PanelColors(label->palette()).red());
+    return label;
+}
+
 } // namespace
 
 GeneralSettings::GeneralSettings(ServerStore &store, UserDefaults &defaults, Environment environment, QWidget *parent)
@@ -114,10 +125,14 @@ QWidget *GeneralSettings::behaviourSection()
     m_terminalPicker = new QComboBox(box);
     m_terminalPicker->setObjectName(u"terminalPicker"_qs);
     connect(m_terminalPicker, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (!m_updating && index >= 0)
-            m_defaults.set(sshTerminalKey, m_terminalPicker->itemData(index).toString());
+        if (m_updating || index < 0)
+            return;
+        m_defaults.set(sshTerminalKey, m_terminalPicker->itemData(index).toString());
+        showTerminalNote(TerminalLauncher(m_defaults, m_environment.workspace));
     });
     rows->addRow(tr("Open SSH sessions in"), m_terminalPicker);
+    m_terminalNote = warningLabel(u"terminalNote"_qs, box);
+    rows->addRow(m_terminalNote);
 
     m_launchToggle = new QCheckBox(tr("Launch at login"), box);
     m_launchToggle->setObjectName(u"launchAtLoginToggle"_qs);
@@ -126,11 +141,7 @@ QWidget *GeneralSettings::behaviourSection()
             setLaunchAtLogin(on);
     });
     rows->addRow(m_launchToggle);
-    m_launchErrorLabel = new QLabel(box);
-    m_launchErrorLabel->setObjectName(u"launchErrorLabel"_qs);
-    m_launchErrorLabel->setWordWrap(true);
-    m_launchErrorLabel->setTextFormat(Qt::PlainText);
-    setTextColor(m_launchErrorLabel, PanelColors(m_launchErrorLabel->palette()).red());
+    m_launchErrorLabel = warningLabel(u"launchErrorLabel"_qs, box);
     rows->addRow(m_launchErrorLabel);
     return section;
 }
@@ -161,10 +172,18 @@ void GeneralSettings::selectPreferredTerminal()
 
     m_updating = true;
     m_terminalPicker->clear();
-    for (const TerminalApp &app : launcher.installedTerminals())
+    for (const TerminalApp &app : launcher.choices())
         m_terminalPicker->addItem(app.displayName(), app.rawValue());
     m_terminalPicker->setCurrentIndex(m_terminalPicker->findData(preferred.rawValue()));
     m_updating = false;
+    showTerminalNote(launcher);
+}
+
+void GeneralSettings::showTerminalNote(const TerminalLauncher &launcher)
+{
+    const std::optional<QString> missing = launcher.missingTerminalMessage();
+    m_terminalNote->setText(missing.value_or(QString()));
+    m_terminalNote->setVisible(missing.has_value());
 }
 
 void GeneralSettings::setLaunchAtLogin(bool enabled)

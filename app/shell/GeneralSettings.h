@@ -18,6 +18,7 @@ namespace vantry {
 
 class PloiAccountsSection;
 class ServerStore;
+class TerminalLauncher;
 class UserDefaults;
 
 // The General tab: the Ploi accounts, then the behaviour settings. Each control writes its user-defaults key as
@@ -49,7 +50,8 @@ public:
 
     void refreshIntervalChanged(double seconds);
     void notificationsToggled(bool enabled);
-    // Stores the preferred terminal (the chosen one while installed, else Terminal) and offers the installed ones.
+    // Stores the preferred terminal (the chosen one while installed, else Terminal) and offers Terminal and the
+    // other installed ones, with a note when the preferred one cannot be found.
     void selectPreferredTerminal();
     void setLaunchAtLogin(bool enabled);
 
@@ -59,6 +61,7 @@ protected:
 private:
     QWidget *behaviourSection();
     void showLaunchState();
+    void showTerminalNote(const TerminalLauncher &launcher);
 
     ServerStore &m_store;
     UserDefaults &m_defaults;
@@ -71,6 +74,7 @@ private:
     PloiAccountsSection *m_accounts = nullptr;
     QComboBox *m_refreshPicker = nullptr;
     QComboBox *m_terminalPicker = nullptr;
+    QLabel *m_terminalNote = nullptr;
     QCheckBox *m_launchToggle = nullptr;
     QLabel *m_launchErrorLabel = nullptr;
 };

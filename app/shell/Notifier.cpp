@@ -1,9 +1,9 @@
 #include "app/shell/Notifier.h"
 
 #include "kit/ploi/PloiDashboard.h"
+#include "platform/ClockTime.h"
 #include "platform/UserDefaults.h"
 
-#include <QLocale>
 #include <QUuid>
 
 #include <cmath>
@@ -94,8 +94,7 @@ void Notifier::notifyReachability(const ServerReachabilityChange &change, const 
         content.title = server.name + QStringLiteral(" is unreachable");
         content.body = QStringLiteral("Ploi cannot reach ") + server.ipAddress.value_or(QStringLiteral("it"));
         if (change.unreachableSince)
-            content.body += QStringLiteral(" since ")
-                + QLocale().toString(change.unreachableSince->toLocalTime().time(), QLocale::ShortFormat);
+            content.body += QStringLiteral(" since ") + ClockTime::format(*change.unreachableSince);
         content.body += QLatin1Char('.');
         content.soundName = unreachableSound;
     }

@@ -1,7 +1,11 @@
 #include "app/shell/TrayItem.h"
 
 #include "kit/store/ServerStore.h"
+#include "platform/BundleInfo.h"
+#include "platform/NamedIconEngine.h"
+#include "platform/PanelColors.h"
 #include "platform/SymbolIcon.h"
+#include "platform/TrayBackground.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -93,30 +97,81 @@ QIcon TrayItem::menuBarIcon(const QColor &color)
     QIcon icon;
     for (int size : iconSizes)
         icon.addPixmap(tintedSvg(QStringLiteral(":/MenuBarIcon.svg"), size, color));
-    return icon;
+    // Installed with the application under this name (resources/CMakeLists.txt).
+    return NamedIconEngine::icon(icon, BundleInfo::identifier() + QStringLiteral("-symbolic"));
 }
 
 QIcon TrayItem::warningIcon(const QColor &color)
 {
+    const QString symbol = QStringLiteral("exclamationmark.triangle");
     QIcon icon;
     for (int size : iconSizes)
-        icon.addPixmap(SymbolIcon::pixmap(QStringLiteral("exclamationmark.triangle"), size, color));
-    return icon;
+        icon.addPixmap(SymbolIcon::pixmap(symbol, size, color));
+    return NamedIconEngine::icon(icon, SymbolIcon::themeName(symbol));
+}
+
+QColor TrayItem::glyphColor(const QColor &trayBackground)
+{
+    // The foreground colours of symbolic icons on dark and on light panels.
+    const QColor light(0xee, 0xee, 0xec);
+    const QColor dark(0x2e, 0x34, 0x36);
+    return PanelColors::contrastRatio(light, trayBackground) >= PanelColors::contrastRatio(dark, trayBackground)
+        ? light
+        : dark;
 }
 
 QColor TrayItem::iconColor() const
 {
+    // Where the tray's colour could be seen, the glyph stands out from it. Elsewhere the desktop palette's text
+    // colour is the best guess; a StatusNotifierItem host that recolours symbolic icons uses the icon's name instead.
+    if (m_trayBackground)
+        return glyphColor(*m_trayBackground);
     return QApplication::palette().color(QPalette::WindowText);
 }
 
 void TrayItem::updateIcon()
 {
     const auto health = m_store.health();
-    m_showsWarning = health && *health == Health::failing;
-    const QIcon icon = m_showsWarning ? warningIcon(iconColor()) : menuBarIcon(iconColor());
+    const bool warning = health && *health == Health::failing;
+    const QColor color = iconColor();
+    // The store announces many changes per refresh; the tray host hears only of a different image.
+    if (warning == m_showsWarning && color == m_shownColor)
+        return;
+    m_showsWarning = warning;
+    m_shownColor = color;
+    const QIcon icon = warning ? warningIcon(color) : menuBarIcon(color);
     if (m_tray)
         m_tray->setIcon(icon);
     m_panel->setWindowIcon(icon);
+}
+
+void TrayItem::scheduleTraySample()
+{
+    if (!m_tray || m_samplePending)
+        return;
+    m_samplePending = true;
+    QMetaObject::invokeMethod(this, &TrayItem::sampleTrayBackground, Qt::QueuedConnection);
+}
+
+void TrayItem::sampleTrayBackground()
+{
+    m_samplePending = false;
+    const QRect icon = m_tray->geometry();
+    // One of our own windows over the icon (the panel, where no window manager keeps it off the tray) would be read
+    // as the tray; the icon's own window is the one exactly on the icon.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    if (std::any_of(windows.begin(), windows.end(), [&icon](const QWidget *window) {
+            const QRect onScreen(window->mapToGlobal(QPoint()), window->size());
+            return window->isVisible() && onScreen != icon && onScreen.intersects(icon);
+        }))
+        return;
+    const std::optional<QColor> background = TrayBackground::sample(icon);
+    // What was seen last stays while nothing can be seen (no geometry yet, or a tray that reports none).
+    if (!background || background == m_trayBackground)
+        return;
+    m_trayBackground = background;
+    qCDebug(lcShell).noquote() << "tray colour" << background->name() << "glyph" << iconColor().name();
+    updateIcon();
 }
 
 void TrayItem::show()
@@ -124,6 +179,7 @@ void TrayItem::show()
     if (m_tray) {
         m_tray->show();
         qCDebug(lcShell) << "tray icon shown";
+        scheduleTraySample();
     } else {
         // Without a tray the panel is the application's window: the panel and the deploys windows close it to
         // make room (which must not end the application), so it comes back once no other window is left, and
@@ -209,7 +265,13 @@ bool TrayItem::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange) {
         updateIcon();
-    } else if (watched == m_panel.get()) {
+        scheduleTraySample();
+    } else if (event->type() == QEvent::Expose) {
+        // An XEmbed tray exposes the icon's window as it docks it and whenever it redraws (a new panel colour
+        // among them); any window's exposure is a cheap cue to look at the tray again.
+        scheduleTraySample();
+    }
+    if (watched == m_panel.get()) {
         switch (event->type()) {
         case QEvent::Paint:
         case QEvent::UpdateRequest:

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QMenu;
 class QSystemTrayIcon;
@@ -39,9 +40,11 @@ public:
     void showPanel();
     void hidePanel();
 
-    // The tray image drawn in `color` (one colour, so it suits light and dark panels).
+    // The tray image drawn in `color`, named after its symbolic theme icon for tray hosts that recolour those.
     static QIcon menuBarIcon(const QColor &color);
     static QIcon warningIcon(const QColor &color);
+    // The glyph colour that stands out on a tray of this colour: light on a dark tray, dark on a light one.
+    static QColor glyphColor(const QColor &trayBackground);
 
 Q_SIGNALS:
     void settingsRequested();
@@ -58,12 +61,18 @@ private:
     void showPanelWhenAlone();
     void placePanel();
     QColor iconColor() const;
+    void scheduleTraySample();
+    void sampleTrayBackground();
 
     ServerStore &m_store;
     std::unique_ptr<QWidget> m_panel;
     std::unique_ptr<QMenu> m_menu;
     QSystemTrayIcon *m_tray = nullptr;
     bool m_showsWarning = false;
+    QColor m_shownColor;
+    // The tray's colour around the icon, once seen (XEmbed trays only).
+    std::optional<QColor> m_trayBackground;
+    bool m_samplePending = false;
     bool m_painted = false;
     bool m_wasActive = false;
     // When the panel last closed because the user clicked elsewhere (that click may be the one on the icon).

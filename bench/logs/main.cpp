@@ -25,7 +25,11 @@ QString syntheticLog()
     QString log;
     log.reserve(qsizetype(lineCount) * 104);
     for (int i = 1; i <= lineCount - 6; ++i) {
-        log += QStringLiteral("\x1B[32m  - Installing\x1B[39m \x1B[1mvendor-%1/package-%2\x1B[22m "
+        // A window title now and then, and the "ESC(B ESC[m" reset that `tput sgr0` prints.
+        if (i % 1000 == 0)
+            log += QStringLiteral("\x1B]0;deploy %1\x07\x1B]8;;https://example.com/%1\x1B\\changelog\x1B]8;;\x1B\\\n")
+                       .arg(i);
+        log += QStringLiteral("\x1B[32m  - Installing\x1B(B\x1B[m \x1B[1mvendor-%1/package-%2\x1B[22m "
                               "(\x1B[33mv%3.%4.%5\x1B[39m): Extracting \x1B[2K[%2/%6]\n")
                    .arg(i % 53)
                    .arg(i)
@@ -78,8 +82,10 @@ int main(int argc, char **argv)
     QString cleaned;
     const double escapeMs = best([&] { cleaned = removeTerminalEscapes(log); });
 
-    // The same sequence in POSIX ERE, run byte-wise (sed's fastest mode); no shell is involved.
-    const QString script = QStringLiteral("s#\x1B\\[[0-9;?]*[ -/]*[@-~]##g");
+    // The same sequences in POSIX ERE, run byte-wise (sed's fastest mode); no shell is involved. Control sequences,
+    // control strings with printable text ended by BEL or ESC backslash, and escape sequences.
+    const QString script = QStringLiteral("s#\x1B(\\[[0-?]*[ -/]*[@-~]|[]PX^_][^\x01-\x1F\x7F]*(\x07|\x1B\\\\)"
+                                          "|[ -/]+[0-~]|[0-OQ-WYZ\\\\`-~])##g");
     bool sedFailed = false;
     const double sedMs = best([&] {
         QProcess sed;

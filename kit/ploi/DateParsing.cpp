@@ -6,17 +6,18 @@ namespace vantry {
 
 namespace {
 
-// Qt's own ISO parser also takes fractions and zone-less (local) times; these two patterns take only what Ploi sends.
+// Qt's own ISO parser also takes fractions and zone-less (local) times; these two patterns take only what Ploi sends,
+// and the whole text: "$" would also match before a final line feed.
 const QRegularExpression &isoPattern()
 {
     static const QRegularExpression re(QStringLiteral(
-        R"(^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(?:(Z)|([+-])(\d{2}):?(\d{2}))$)"));
+        R"(\A(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(?:(Z)|([+-])(\d{2}):?(\d{2}))\z)"));
     return re;
 }
 
 const QRegularExpression &plainPattern()
 {
-    static const QRegularExpression re(QStringLiteral(R"(^(\d{4})-(\d{2})-(\d{2}) (\d{2}):(\d{2}):(\d{2})$)"));
+    static const QRegularExpression re(QStringLiteral(R"(\A(\d{4})-(\d{2})-(\d{2}) (\d{2}):(\d{2}):(\d{2})\z)"));
     return re;
 }
 

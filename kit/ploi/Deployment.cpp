@@ -14,11 +14,7 @@ std::optional<Deployment> Deployment::decode(const QJsonValue &json)
     if (!json.isObject())
         return std::nullopt;
     const QJsonObject o = json.toObject();
-    std::optional<QString> id = json::string(o.value(u"id"));
-    if (!id) {
-        if (const auto number = json::integer(o.value(u"id")))
-            id = QString::number(*number);
-    }
+    const std::optional<QString> id = json::idText(o.value(u"id"));
     if (!id)
         return std::nullopt;
     auto source = json::string(o.value(u"human_source"));

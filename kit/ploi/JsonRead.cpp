@@ -36,10 +36,20 @@ std::optional<bool> boolean(const QJsonValue &v)
     return v.toBool();
 }
 
+std::optional<QString> idText(const QJsonValue &v)
+{
+    if (auto text = string(v))
+        return text;
+    if (const auto number = integer(v))
+        return QString::number(*number);
+    return std::nullopt;
+}
+
 std::optional<QJsonObject> object(const QByteArray &body)
 {
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    const QJsonDocument doc
+        = QJsonDocument::fromJson(body.isValidUtf8() ? body : QString::fromUtf8(body).toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         return std::nullopt;
     return doc.object();

@@ -14,7 +14,10 @@ std::optional<QString> string(const QJsonValue &v);
 /// A JSON number that is a whole number in the 64-bit range; 1.5 is not an integer.
 std::optional<qint64> integer(const QJsonValue &v);
 std::optional<bool> boolean(const QJsonValue &v);
-/// The body as a JSON object, or none when it is not one.
+/// A record id as text: a JSON string unchanged, or a JSON integer in decimal.
+std::optional<QString> idText(const QJsonValue &v);
+/// The body as a JSON object, or none when it is not one. Invalid UTF-8 is read with U+FFFD in place of the bad
+/// bytes, so one broken character in a name or a log does not cost the whole answer.
 std::optional<QJsonObject> object(const QByteArray &body);
 
 /// True when the key is absent or holds null: the one case in which a strict optional field is simply none.

@@ -1,5 +1,6 @@
 #include "kit/ploi/PloiClient.h"
 
+#include "kit/ploi/ApiToken.h"
 #include "kit/ploi/Page.h"
 #include "kit/ploi/PloiAPIError.h"
 #include "kit/ploi/PloiDashboard.h"
@@ -12,6 +13,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
+#include <QSet>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <cmath>
@@ -45,6 +48,17 @@ QString cancelledMessage()
     return QStringLiteral("The request was cancelled.");
 }
 
+QString timedOutMessage()
+{
+    return QStringLiteral("The request timed out.");
+}
+
+QString tooLargeMessage(qint64 maxBodyBytes)
+{
+    return QStringLiteral("Ploi's response is too large to read (over %1 MiB).")
+        .arg(double(maxBodyBytes) / (1024 * 1024), 0, 'g', 3);
+}
+
 QString sitePath(qint64 serverID, qint64 siteID)
 {
     return QStringLiteral("servers/") + decimal(serverID) + QStringLiteral("/sites/") + decimal(siteID);
@@ -64,10 +78,12 @@ struct ReplyDeleter
 };
 using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
 
-// Errors Qt reports for an answer that arrived complete with a status outside 2xx.
+// Errors Qt reports for an answer that arrived complete with a status outside 2xx. Qt takes a 407 for a proxy's
+// even without a proxy; from Ploi it is a status like any other.
 bool isHTTPStatusError(QNetworkReply::NetworkError error)
 {
     return error == QNetworkReply::NoError || error == QNetworkReply::ProtocolInvalidOperationError
+        || error == QNetworkReply::ProxyAuthenticationRequiredError
         || (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
         || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
 }
@@ -89,9 +105,9 @@ PloiAPIError errorForStatus(int status, const QByteArray &body, const QByteArray
 
 } // namespace
 
-PloiClient::PloiClient(
-    QString token, QUrl baseURL, QNetworkAccessManager *network, std::chrono::milliseconds transferTimeout)
-    : m_endpoint { std::move(token), std::move(baseURL), network, transferTimeout }
+PloiClient::PloiClient(QString token, QUrl baseURL, QNetworkAccessManager *network,
+    std::chrono::milliseconds transferTimeout, std::chrono::milliseconds requestDeadline, qint64 maxBodyBytes)
+    : m_endpoint { std::move(token), std::move(baseURL), network, transferTimeout, requestDeadline, maxBodyBytes }
 {
 }
 
@@ -103,16 +119,16 @@ const QUrl &PloiClient::defaultBaseURL()
 
 std::optional<double> PloiClient::parseRetryAfter(const QByteArray &value)
 {
-    // Seconds as a plain decimal number ("30", "1.5", "2e1"); no white space, no HTTP date. A value that is not
-    // finite or lies outside the signed 64-bit range of seconds can neither be shown in whole seconds nor used as
-    // a pause, so it counts as no delay at all, like a missing header.
+    // Seconds as a plain decimal number ("30", "1.5", "2e1"); no white space, no HTTP date. A negative value, or one
+    // that is not finite or lies beyond the signed 64-bit range of seconds, can neither be shown as a wait nor used
+    // as a pause, so it counts as no delay at all, like a missing header.
     static const QRegularExpression number(QStringLiteral(R"(\A[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?\z)"));
     const QString text = QString::fromLatin1(value);
     if (!number.match(text).hasMatch())
         return std::nullopt;
     bool ok = false;
     const double seconds = text.toDouble(&ok);
-    if (!ok || !std::isfinite(seconds) || seconds < -9223372036854775808.0 || seconds >= 9223372036854775808.0)
+    if (!ok || !std::isfinite(seconds) || seconds < 0 || seconds >= 9223372036854775808.0)
         return std::nullopt;
     return seconds;
 }
@@ -139,6 +155,8 @@ QCoro::Task<QByteArray> PloiClient::send(
 {
     if (stop.stop_requested())
         throw PloiAPIError::makeTransport(cancelledMessage());
+    if (!ApiToken::isSendable(endpoint.token))
+        throw ApiToken::unsendableError();
 
     QNetworkRequest request(makeURL(endpoint.baseURL, encodedPath, query));
     request.setRawHeader("Authorization", "Bearer " + endpoint.token.toUtf8());
@@ -149,12 +167,50 @@ QCoro::Task<QByteArray> PloiClient::send(
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
 
     ReplyPtr reply(method == "POST" ? endpoint.network->post(request, QByteArray()) : endpoint.network->get(request));
+    QByteArray body;
+    bool tooLarge = false;
+    bool deadlinePassed = false;
     {
-        // Queued, so the caller's request_stop never runs this coroutine to its end re-entrantly.
+        // Every abort is queued, so nothing that aborts (the caller's request_stop, a timer, a signal of the reply)
+        // runs this coroutine to its end re-entrantly.
         QNetworkReply *raw = reply.get();
-        std::stop_callback abortOnStop(
-            stop, [raw] { QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection); });
+        const auto abortSoon = [raw] { QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection); };
+        std::stop_callback abortOnStop(stop, abortSoon);
+
+        // The transfer timeout counts only silence; a body trickled byte by byte would hold the request forever.
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, raw, [&deadlinePassed, abortSoon] {
+            deadlinePassed = true;
+            abortSoon();
+        });
+        deadline.start(endpoint.requestDeadline);
+
+        // The body is taken as it arrives and refused once it is known to be too large: by its declared length
+        // before the first byte, or by the bytes counted so far.
+        const auto refuse = [&tooLarge, abortSoon] {
+            tooLarge = true;
+            abortSoon();
+        };
+        QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [&, raw] {
+            if (raw->header(QNetworkRequest::ContentLengthHeader).toLongLong() > endpoint.maxBodyBytes)
+                refuse();
+        });
+        const auto take = [&, raw] {
+            if (tooLarge) {
+                raw->skip(raw->bytesAvailable());
+                return;
+            }
+            // Never more than is there (read() sizes its buffer by the limit it is given); one byte over the cap tells.
+            body += raw->read(qMin(raw->bytesAvailable(), endpoint.maxBodyBytes - body.size() + 1));
+            if (body.size() > endpoint.maxBodyBytes) {
+                body.clear();
+                refuse();
+            }
+        };
+        QObject::connect(raw, &QNetworkReply::readyRead, raw, take);
         co_await raw;
+        take(); // whatever arrived with the end of the transfer
     }
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -162,17 +218,18 @@ QCoro::Task<QByteArray> PloiClient::send(
     // Never the token nor a body: method, path and status only.
     qCDebug(lcApi).noquote() << QString::fromLatin1(method) << encodedPath << status.toInt();
 
+    if (tooLarge)
+        throw PloiAPIError::makeTransport(tooLargeMessage(endpoint.maxBodyBytes));
     if (!status.isValid() || !isHTTPStatusError(error)) {
         if (error == QNetworkReply::NoError)
             throw PloiAPIError::makeInvalidResponse();
         // Qt reports its own transfer time-out and an abort alike; the stop request tells them apart.
         if (error == QNetworkReply::OperationCanceledError)
             throw PloiAPIError::makeTransport(
-                stop.stop_requested() ? cancelledMessage() : QStringLiteral("The request timed out."));
+                stop.stop_requested() && !deadlinePassed ? cancelledMessage() : timedOutMessage());
         throw PloiAPIError::makeTransport(reply->errorString());
     }
 
-    const QByteArray body = reply->readAll();
     const int code = status.toInt();
     if (code >= 200 && code <= 299)
         co_return body;
@@ -185,6 +242,8 @@ template<typename T>
 QCoro::Task<QList<T>> PloiClient::fetchAll(Endpoint endpoint, QString encodedPath, std::stop_token stop)
 {
     QList<T> all;
+    // Pages of a list that changes while it is read may overlap: an id seen before is kept where it came first.
+    QSet<qint64> seen;
     for (qint64 page = 1;; ++page) {
         const Query query { { QStringLiteral("per_page"), decimal(pageSize) },
             { QStringLiteral("page"), decimal(page) } };
@@ -193,14 +252,21 @@ QCoro::Task<QList<T>> PloiClient::fetchAll(Endpoint endpoint, QString encodedPat
         const auto decoded = Page<T>::decode(body);
         if (!decoded)
             throw PloiAPIError::makeInvalidResponse();
-        all.append(decoded->data);
+        const qsizetype before = all.size();
+        for (const T &element : decoded->data) {
+            if (!seen.contains(element.id)) {
+                seen.insert(element.id);
+                all.append(element);
+            }
+        }
 
         qint64 lastPage = page;
         if (decoded->meta && decoded->meta->lastPage)
             lastPage = *decoded->meta->lastPage;
         else if (decoded->links && decoded->links->next)
             lastPage = page + 1;
-        if (page >= lastPage || page + 1 > maxPages || decoded->data.isEmpty())
+        // A page that adds nothing new ends the list: it was empty, or paging no longer moves on.
+        if (page >= lastPage || page + 1 > maxPages || all.size() == before)
             break;
     }
     co_return all;

@@ -19,11 +19,17 @@ namespace vantry {
 class PloiClient : public PloiService
 {
 public:
+    /// How long a transfer may stay silent.
     static constexpr std::chrono::milliseconds defaultTransferTimeout { 30000 };
+    /// How long a request may take in all, from sending to the last byte, however steadily the bytes come.
+    static constexpr std::chrono::milliseconds defaultRequestDeadline { 60000 };
+    /// The largest answer body that is read; a larger one is refused, never held.
+    static constexpr qint64 defaultMaxBodyBytes = 64 * 1024 * 1024;
 
     /// `network` is shared and not owned; it must outlive every request of this client.
     PloiClient(QString token, QUrl baseURL, QNetworkAccessManager *network,
-        std::chrono::milliseconds transferTimeout = defaultTransferTimeout);
+        std::chrono::milliseconds transferTimeout = defaultTransferTimeout,
+        std::chrono::milliseconds requestDeadline = defaultRequestDeadline, qint64 maxBodyBytes = defaultMaxBodyBytes);
 
     /// https://ploi.io/api/
     static const QUrl &defaultBaseURL();
@@ -37,8 +43,8 @@ public:
     QCoro::Task<Deployment> deployment(qint64 serverID, qint64 siteID, QString deploymentID) override;
     QCoro::Task<QString> deployLog(qint64 serverID, qint64 siteID, QString deploymentID) override;
 
-    /// The "Retry-After" seconds: a plain decimal number only ("30", "1.5"). An HTTP date, any other form, and a
-    /// value that is not finite or lies outside the signed 64-bit range of seconds give none (no delay).
+    /// The "Retry-After" seconds: a plain decimal number only ("30", "1.5"). An HTTP date, any other form, a negative
+    /// value, and one that is not finite or lies beyond the signed 64-bit range of seconds give none (no delay).
     static std::optional<double> parseRetryAfter(const QByteArray &value);
 
 private:
@@ -49,6 +55,8 @@ private:
         QUrl baseURL;
         QNetworkAccessManager *network = nullptr;
         std::chrono::milliseconds transferTimeout {};
+        std::chrono::milliseconds requestDeadline {};
+        qint64 maxBodyBytes = 0;
     };
     using Query = QList<std::pair<QString, QString>>;
 

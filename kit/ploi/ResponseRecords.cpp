@@ -12,10 +12,10 @@ std::optional<DeployResponse> DeployResponse::decode(const QByteArray &body)
     if (!object)
         return std::nullopt;
     const auto message = json::strictString(object->value(u"message"));
-    const auto deploymentID = json::strictString(object->value(u"deployment_id"));
-    if (!message || !deploymentID)
+    if (!message)
         return std::nullopt;
-    return DeployResponse{*message, *deploymentID};
+    // Ploi may send the id as a number or as text; an id of any other kind is no id, and the message still counts.
+    return DeployResponse{*message, json::idText(object->value(u"deployment_id"))};
 }
 
 std::optional<MessageResponse> MessageResponse::decode(const QByteArray &body)

@@ -9,6 +9,7 @@
 // Small strict answer records: a key may be missing or null, but a present value of another type fails the record.
 namespace vantry {
 
+/// Strict about "message" only: "deployment_id" is read like a deployment's id (text or integer), else none.
 struct DeployResponse
 {
     std::optional<QString> message;

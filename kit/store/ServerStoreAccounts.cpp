@@ -1,5 +1,7 @@
 #include "kit/store/ServerStore.h"
 
+#include "kit/ploi/ApiToken.h"
+
 namespace vantry {
 
 QString ServerStore::accountDisplayName(const QString &name)
@@ -15,6 +17,8 @@ QString ServerStore::trimmedToken(const QString &token)
 
 QCoro::Task<void> ServerStore::checkToken(QString token)
 {
+    if (!ApiToken::isSendable(token))
+        throw ApiToken::unsendableError();
     const std::shared_ptr<PloiService> service = m_makeService(token);
     co_await service->servers();
 }

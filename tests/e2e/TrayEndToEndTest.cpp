@@ -96,10 +96,12 @@ private Q_SLOTS:
         m_display = QLatin1Char(':') + QString::fromLatin1(m_xvfb.readLine().trimmed());
 
         m_trayer.setProcessEnvironment(environment());
+        // A dark tray: the icon must pick a light glyph to be seen on it.
         m_trayer.start(QStringLiteral("trayer"),
             { QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("left"),
                 QStringLiteral("--widthtype"), QStringLiteral("pixel"), QStringLiteral("--width"), QStringLiteral("96"),
-                QStringLiteral("--height"), QStringLiteral("32") });
+                QStringLiteral("--height"), QStringLiteral("32"), QStringLiteral("--transparent"), QStringLiteral("true"),
+                QStringLiteral("--alpha"), QStringLiteral("0"), QStringLiteral("--tint"), QStringLiteral("0x202020") });
         QVERIFY(m_trayer.waitForStarted(5000));
         // The tray must own its selection before the application looks for it.
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -131,6 +133,8 @@ private Q_SLOTS:
         // Docked in the tray rather than shown as a window.
         QTRY_COMPARE_WITH_TIMEOUT(countInLog(QStringLiteral("tray icon shown")), 1, 15000);
         QCOMPARE(countInLog(QStringLiteral("panel shown")), 0);
+        // Seen docked on the dark tray, the icon takes a light glyph.
+        QTRY_VERIFY_WITH_TIMEOUT(countInLog(QStringLiteral("glyph #eeeeec")) > 0, 15000);
 
         // A click on the icon, the first one in the tray at the top left. The tray docks the icon a moment after
         // it is shown, so a click that came too early is repeated.

@@ -5,6 +5,7 @@
 #include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <sys/timerfd.h>
 #include <unistd.h>
@@ -126,6 +127,20 @@ FakeResponse FakeResponse::withFault(Fault f) const
 {
     FakeResponse copy = *this;
     copy.fault = f;
+    return copy;
+}
+
+FakeResponse FakeResponse::withTrickle(int msPerByte) const
+{
+    FakeResponse copy = *this;
+    copy.trickleMs = msPerByte;
+    return copy;
+}
+
+FakeResponse FakeResponse::withoutLength() const
+{
+    FakeResponse copy = *this;
+    copy.declaresLength = false;
     return copy;
 }
 
@@ -406,8 +421,10 @@ void FakePloiServer::deliver(QTcpSocket *socket, const FakeResponse &answer, boo
         return;
     }
     const QByteArray body = hasBody(answer.status) ? answer.body : QByteArray();
+    closeAfter = closeAfter || !answer.declaresLength;
     QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reasonPhrase(answer.status) + "\r\n";
-    head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    if (answer.declaresLength)
+        head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     head += closeAfter ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
     for (const auto &[name, value] : answer.headers)
         head += name + ": " + value + "\r\n";
@@ -418,7 +435,28 @@ void FakePloiServer::deliver(QTcpSocket *socket, const FakeResponse &answer, boo
         socket->disconnectFromHost();
         return;
     }
+    if (answer.trickleMs > 0) {
+        socket->write(head);
+        return trickle(socket, body, 0, answer.trickleMs, closeAfter);
+    }
     socket->write(head + body);
+    finish(socket, closeAfter);
+}
+
+void FakePloiServer::trickle(QTcpSocket *socket, QByteArray body, qsizetype sent, int msPerByte, bool closeAfter)
+{
+    if (sent == body.size())
+        return finish(socket, closeAfter);
+    QTimer::singleShot(msPerByte, socket, [=, this] {
+        if (!m_connections.contains(socket))
+            return;
+        socket->write(body.mid(sent, 1));
+        trickle(socket, body, sent + 1, msPerByte, closeAfter);
+    });
+}
+
+void FakePloiServer::finish(QTcpSocket *socket, bool closeAfter)
+{
     if (closeAfter) {
         socket->disconnectFromHost();
         return;

@@ -56,10 +56,16 @@ struct FakeResponse
     QByteArray body;
     int latencyMs = 0;
     Fault fault = Fault::none;
+    /// When above 0, the body follows the head one byte every so many milliseconds.
+    int trickleMs = 0;
+    /// When false, no Content-Length is sent and the body ends as the server closes the connection.
+    bool declaresLength = true;
 
     FakeResponse withHeader(const QByteArray &name, const QByteArray &value) const;
     FakeResponse withLatency(int ms) const;
     FakeResponse withFault(Fault f) const;
+    FakeResponse withTrickle(int msPerByte) const;
+    FakeResponse withoutLength() const;
 };
 
 /**
@@ -80,7 +86,8 @@ struct FakeResponse
  * queue of one-shot answers (FIFO), then its standing answer or handler, then the fallback (404 with
  * {"message":"Not found."} until setFallback changes it). Latency is delivered by timers, never by sleeping,
  * counting from the request's arrival; answers on one connection go out in the order the requests came.
- * Faults: closeMidBody(), neverAnswer(), FakeResponse::Fault::closeWithoutAnswer, malformedJson(), notJson().
+ * Faults: closeMidBody(), neverAnswer(), FakeResponse::Fault::closeWithoutAnswer, malformedJson(), notJson(); a body
+ * can also be trickled (withTrickle) or delimited by closing the connection (withoutLength).
  * Unparsable requests (a TLS handshake sent to this plain server, say) get a 400 and the connection closes.
  */
 class FakePloiServer : public QObject
@@ -161,6 +168,8 @@ private:
     void process(QTcpSocket *socket);
     FakeResponse answerFor(const FakeRequest &request);
     void deliver(QTcpSocket *socket, const FakeResponse &answer, bool closeAfter);
+    void trickle(QTcpSocket *socket, QByteArray body, qsizetype sent, int msPerByte, bool closeAfter);
+    void finish(QTcpSocket *socket, bool closeAfter);
     static QByteArray routeKey(const QByteArray &method, const QByteArray &path);
 
     QTcpServer *m_server = nullptr;

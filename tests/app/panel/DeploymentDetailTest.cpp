@@ -199,23 +199,29 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<QString>>("hash");
         QTest::addColumn<std::optional<QString>>("source");
         QTest::addColumn<bool>("withTime");
+        QTest::addColumn<QLocale>("locale");
         QTest::addColumn<QString>("expected");
+        const QLocale us(QLocale::English, QLocale::UnitedStates);
         QTest::newRow("all") << std::optional<QString>(u"0123456789abcdef0123"_qs) << std::optional<QString>(u"GitHub"_qs)
-                             << true << u"0123456789ab · via GitHub · Dec 16, 9:05 AM"_qs;
+                             << true << us << u"0123456789ab · via GitHub · Dec 16, 9:05 AM"_qs;
+        // Its short time format carries seconds; the meta line shows hour and minute only.
+        QTest::newRow("C locale") << std::optional<QString>() << std::optional<QString>() << true << QLocale::c()
+                                  << u"16 Dec, 09:05"_qs;
         QTest::newRow("short hash whole") << std::optional<QString>(u"abc12"_qs) << std::optional<QString>()
-                                          << false << u"abc12"_qs;
-        QTest::newRow("nothing") << std::optional<QString>() << std::optional<QString>() << false << QString();
+                                          << false << us << u"abc12"_qs;
+        QTest::newRow("nothing") << std::optional<QString>() << std::optional<QString>() << false << us << QString();
     }
     void metaLine()
     {
         QFETCH(std::optional<QString>, hash);
         QFETCH(std::optional<QString>, source);
         QFETCH(bool, withTime);
+        QFETCH(QLocale, locale);
         QFETCH(QString, expected);
         Deployment deployment{.id = u"m"_qs, .commitHash = hash, .source = source};
         if (withTime)
-            deployment.createdAt = QDateTime(QDate(2026, 12, 16), QTime(9, 5), Qt::LocalTime);
-        QCOMPARE(DeploymentDetail::metaLine(deployment, QLocale(QLocale::English, QLocale::UnitedStates)), expected);
+            deployment.createdAt = QDateTime(QDate(2026, 12, 16), QTime(9, 5, 30), Qt::LocalTime);
+        QCOMPARE(DeploymentDetail::metaLine(deployment, locale), expected);
     }
 
     void rowSubtitle_data()

@@ -23,7 +23,8 @@ class DeploysFixture
 public:
     static constexpr qint64 serverID = 1;
 
-    DeploysFixture()
+    // `clock` is the store's, and with it the windows' "now".
+    explicit DeploysFixture(std::shared_ptr<Clock> clock = Clock::system())
     {
         QJsonArray sites;
         for (qint64 id = 10; id < 60; ++id)
@@ -38,7 +39,7 @@ public:
             [this](const QString &token) {
                 return std::make_shared<PloiClient>(token, server.baseURL(), &network);
             },
-            120);
+            120, std::move(clock));
         await(store->addAccount(u"Work"_qs, AccountColor::blue, u"token"_qs));
     }
 
@@ -63,7 +64,7 @@ public:
     static QJsonObject deployment(const QString &id, const QString &status, const QString &message = QString(),
                                   const QString &hash = QString())
     {
-        QJsonObject o{{u"id"_qs, id}, {u"status"_qs, status}, {u"created_at"_qs, u"2026-12-16T10:00:00.000000Z"_qs}};
+        QJsonObject o{{u"id"_qs, id}, {u"status"_qs, status}, {u"created_at"_qs, u"2026-12-16T10:00:00Z"_qs}};
         if (!message.isEmpty())
             o.insert(u"commit_message"_qs, message);
         if (!hash.isEmpty())

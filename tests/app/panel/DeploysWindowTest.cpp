@@ -1,9 +1,13 @@
 #include "DeploysFixture.h"
+#include "support/ManualClock.h"
 
 #include "app/panel/DeploymentDetail.h"
 #include "app/panel/DeploysView.h"
 #include "app/panel/DeploysWindow.h"
 #include "app/panel/DeploymentRow.h"
+#include "app/panel/ElidedLabel.h"
+#include "app/panel/LogView.h"
+#include "app/panel/RelativeTimes.h"
 #include "kit/ploi/PloiAPIError.h"
 
 #include <QApplication>
@@ -60,6 +64,9 @@ class DeploysWindowTest : public QObject
     Q_OBJECT
 
 private:
+    // Two hours after the fixture's deploys were made.
+    const QDateTime m_start{QDate(2026, 12, 16), QTime(12, 0), Qt::UTC};
+    std::shared_ptr<ManualClock> m_clock = std::make_shared<ManualClock>(m_start);
     std::unique_ptr<DeploysFixture> m_fixture;
     qint64 m_nextSite = 10;
 
@@ -86,9 +93,11 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        m_fixture = std::make_unique<DeploysFixture>();
+        m_fixture = std::make_unique<DeploysFixture>(m_clock);
         UserDefaults::standard()->remove(DeploysWindow::frameKey());
     }
+
+    void init() { m_clock->setNow(m_start); }
 
     void oneWindowPerSite()
     {
@@ -115,8 +124,11 @@ private Q_SLOTS:
         QVERIFY(window->isVisible());
         QCOMPARE(window->view(), view);
         QCOMPARE(view->selection(), u"d1"_qs);
-        QCOMPARE(listRequests(id), 1);
         QCOMPARE(window->windowTitle(), u"Deploys – "_qs + DeploysFixture::domain(id));
+        // Back on screen, the list is fetched again; the selection stays.
+        QTRY_COMPARE(listRequests(id), 2);
+        QTRY_VERIFY(!view->findChild<QWidget *>(u"listProgress"_qs)->isVisible());
+        QCOMPARE(view->selection(), u"d1"_qs);
     }
 
     void reopenWithSelection_data()
@@ -247,6 +259,62 @@ private Q_SLOTS:
         QTest::mouseClick(reload, Qt::LeftButton);
         QTRY_COMPARE(listedTitles(view), QStringList{u"Newest"_qs});
         QCOMPARE(view->selection(), u"d3"_qs);
+    }
+
+    // Each time the window comes on screen again it shows the current list, and the selected deploy's log is
+    // fetched again when it could not be before. The old list stays while the new one is on its way.
+    void reloadsWhenShownAgain()
+    {
+        const qint64 id = freshSite(FakePloiServer::page(threeDeploys));
+        const QByteArray logPath = DeploysFixture::logPath(id, u"d2"_qs);
+        m_fixture->server.enqueue("GET", logPath, FakePloiServer::json(503, QByteArray("{}")));
+        m_fixture->server.on("GET", logPath, DeploysFixture::logAnswer(u"Deployed."_qs));
+        DeploysView *view = openAndLoad(id, u"d2"_qs);
+        QVERIFY(view);
+        QTRY_VERIFY(view->detail() && view->detail()->error());
+        DeploysWindow *window = DeploysWindow::window(id);
+        window->close();
+
+        QJsonArray newer = threeDeploys;
+        newer.prepend(DeploysFixture::deployment(u"d4"_qs, u"deploying"_qs, u"Newer still"_qs));
+        m_fixture->server.on("GET", DeploysFixture::deploymentsPath(id), FakePloiServer::page(newer));
+        DeploysWindow::open(m_fixture->site(id), u"web-1"_qs, u"d2"_qs, *m_fixture->store);
+        QCOMPARE(window->view(), view);
+        QCOMPARE(view->deployments()->size(), 3);
+        QTRY_COMPARE(listedTitles(view).first(), u"Newer still"_qs);
+        QCOMPARE(view->selection(), u"d2"_qs);
+        QTRY_VERIFY(view->detail()->logView());
+        QCOMPARE(*view->detail()->log(), u"Deployed."_qs);
+
+        // Opened again while it is still on screen (behind other windows): it comes forward up to date as well.
+        const int requests = listRequests(id);
+        DeploysWindow::open(m_fixture->site(id), u"web-1"_qs, u"d2"_qs, *m_fixture->store);
+        QTRY_COMPARE(listRequests(id), requests + 1);
+    }
+
+    // The rows' relative times follow the clock while the window is on screen, without new rows.
+    void relativeTimesStayCurrent()
+    {
+        const qint64 id = freshSite(FakePloiServer::page(threeDeploys));
+        DeploysView *view = openAndLoad(id);
+        QVERIFY(view);
+        QPointer<DeploymentRow> middle;
+        for (DeploymentRow *row : view->findChildren<DeploymentRow *>())
+            if (row->deployment().id == u"d2")
+                middle = row;
+        QVERIFY(middle);
+        const auto subtitle = [&] { return middle->findChild<ElidedLabel *>(u"rowSubtitle"_qs)->text(); };
+        QCOMPARE(subtitle(), u"2 hours ago"_qs);
+
+        RelativeTimes *times = view->findChild<RelativeTimes *>();
+        QVERIFY(times->timer().isActive());
+        m_clock->advance(60 * 60);
+        QMetaObject::invokeMethod(&times->timer(), "timeout");
+        QVERIFY(middle);
+        QCOMPARE(subtitle(), u"3 hours ago"_qs);
+
+        DeploysWindow::window(id)->close();
+        QVERIFY(!times->timer().isActive());
     }
 
     void siteWithoutOwningAccount()

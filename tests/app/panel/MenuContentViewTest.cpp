@@ -1,6 +1,7 @@
 #include "PanelFixture.h"
 #include "support/Await.h"
 #include "support/FakeNotificationService.h"
+#include "support/ManualClock.h"
 #include "PanelTestHelpers.h"
 
 #include "app/panel/AccountBadge.h"
@@ -16,6 +17,7 @@
 #include "app/panel/MenuContentView.h"
 #include "app/panel/NoticeView.h"
 #include "app/panel/PanelList.h"
+#include "app/panel/RelativeTimes.h"
 #include "app/panel/ServerSection.h"
 #include "app/panel/SiteActions.h"
 #include "app/panel/SiteRow.h"
@@ -385,6 +387,65 @@ private slots:
         // Clicking does not remove the banner.
         f.view->renderNow();
         QVERIFY(visible<DeployFailureBanner>(f.view.get(), u"deployFailureBanner"_qs));
+    }
+
+    // Rows are built once and kept, but their words move on: at every store change, each time the panel shows, and
+    // at least once a minute while it is on screen.
+    void relativeTimesStayCurrent()
+    {
+        auto clock = std::make_shared<ManualClock>();
+        PanelFixture f({PanelFixture::account(u"A"_qs, u"Work"_qs)}, clock);
+        const QString deployed = clock->now().addSecs(-18 * 60).toString(Qt::ISODate);
+        QJsonObject shop = PanelFixture::site(11, 1, u"shop.example.com"_qs);
+        shop.insert(u"last_deploy_at"_qs, deployed);
+        QJsonObject blog = PanelFixture::site(12, 1, u"blog.example.com"_qs, u"deploy-failed"_qs);
+        blog.insert(u"last_deploy_at"_qs, deployed);
+        f.serve(u"A"_qs, array({PanelFixture::server(1, u"web-1"_qs)}), {{1, array({shop, blog})}});
+        f.refresh();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.store->failedDeploys().isEmpty(), 3000);
+        f.addFavorite(11);
+        f.view->show();
+
+        QPointer<SiteRow> row;
+        for (SiteRow *each : f.view->findChildren<SiteRow *>())
+            if (each->site().id == 11)
+                row = each;
+        QPointer<FavoriteTile> tile = f.view->findChild<FavoriteTile *>();
+        QPointer<DeployFailureBanner> banner = f.view->findChild<DeployFailureBanner *>();
+        QVERIFY(row && tile && banner);
+        const auto texts = [&] {
+            return QStringList{f.view->findChild<QLabel *>(u"updatedText"_qs)->text(),
+                               row->findChild<ElidedLabel *>(u"siteSubtitle"_qs)->text(),
+                               tile->findChild<ElidedLabel *>(u"favoriteSubtitle"_qs)->text(),
+                               banner->findChild<QLabel *>(u"deployFailureDetail"_qs)->text()};
+        };
+        QCOMPARE(texts(), (QStringList{u"Updated now"_qs, u"Active · deployed 18 minutes ago"_qs,
+                                       u"web-1 · deployed 18 minutes ago"_qs, u"web-1 · 18 minutes ago · Show log"_qs}));
+
+        // The timer that ticks while the panel is on screen.
+        RelativeTimes *times = f.view->findChild<RelativeTimes *>();
+        QVERIFY(times->timer().isActive());
+        QVERIFY(times->timer().intervalAsDuration() <= std::chrono::minutes(1));
+        clock->advance(5 * 60);
+        QMetaObject::invokeMethod(&times->timer(), "timeout");
+        QCOMPARE(texts(), (QStringList{u"Updated 5 minutes ago"_qs, u"Active · deployed 23 minutes ago"_qs,
+                                       u"web-1 · deployed 23 minutes ago"_qs, u"web-1 · 23 minutes ago · Show log"_qs}));
+
+        // A refresh that changes nothing the rows show: the same rows, with current words.
+        clock->advance(60 * 60);
+        f.refresh();
+        QVERIFY(row && tile && banner);
+        QCOMPARE(texts(), (QStringList{u"Updated now"_qs, u"Active · deployed 1 hour ago"_qs,
+                                       u"web-1 · deployed 1 hour ago"_qs, u"web-1 · 1 hour ago · Show log"_qs}));
+
+        // Hidden, the panel does not tick; shown again, it is current at once.
+        f.view->hide();
+        QVERIFY(!times->timer().isActive());
+        clock->advance(2 * 60 * 60);
+        f.view->show();
+        QVERIFY(times->timer().isActive());
+        QCOMPARE(texts(), (QStringList{u"Updated 2 hours ago"_qs, u"Active · deployed 3 hours ago"_qs,
+                                       u"web-1 · deployed 3 hours ago"_qs, u"web-1 · 3 hours ago · Show log"_qs}));
     }
 
     // A refresh that changes nothing a section shows keeps the section (and any menu or alert it has open).

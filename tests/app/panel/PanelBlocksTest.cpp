@@ -275,6 +275,7 @@ private slots:
     {
         int dismissed = 0;
         NoticeView view(Notice{Notice::Kind::success, u"First"_qs}, [&dismissed] { ++dismissed; }, 400ms);
+        view.show();
         QTest::qWait(200);
         // An equal notice keeps the first deadline.
         view.setNotice(Notice{Notice::Kind::success, u"First"_qs});
@@ -283,6 +284,7 @@ private slots:
 
         dismissed = 0;
         NoticeView second(Notice{Notice::Kind::success, u"One"_qs}, [&dismissed] { ++dismissed; }, 400ms);
+        second.show();
         QTest::qWait(250);
         // A different notice gets its own full wait from its arrival.
         second.setNotice(Notice{Notice::Kind::failure, u"Two"_qs});
@@ -291,10 +293,40 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(dismissed, 1, 1000);
     }
 
+    // The wait counts only while the line can be seen: a notice that arrives or stays while the panel is closed
+    // is still there when the panel opens.
+    void noticeWaitsWhileOutOfView()
+    {
+        int dismissed = 0;
+        QWidget panel;
+        auto *view = new NoticeView(Notice{Notice::Kind::failure, u"Forbidden"_qs}, [&dismissed] { ++dismissed; },
+                                    6000ms, &panel);
+        QVERIFY(!view->isWaiting());
+        QCOMPARE(view->remainingWait(), 6000ms);
+
+        panel.show();
+        QVERIFY(view->isWaiting());
+        panel.hide();
+        QVERIFY(!view->isWaiting());
+        const std::chrono::milliseconds left = view->remainingWait();
+        QVERIFY(left > 0ms && left <= 6000ms);
+        panel.show();
+        QVERIFY(view->isWaiting());
+        QVERIFY(view->remainingWait() <= left); // resumed, not restarted
+
+        // Another notice while hidden gets its full wait, from when it can be seen.
+        panel.hide();
+        view->setNotice(Notice{Notice::Kind::success, u"Done"_qs});
+        QVERIFY(!view->isWaiting());
+        QCOMPARE(view->remainingWait(), 6000ms);
+        QCOMPARE(dismissed, 0);
+    }
+
     void noticeWaitEndsWithTheLine()
     {
         int dismissed = 0;
         auto *view = new NoticeView(Notice{Notice::Kind::success, u"Bye"_qs}, [&dismissed] { ++dismissed; }, 100ms);
+        view->show();
         delete view;
         QTest::qWait(250);
         QCOMPARE(dismissed, 0);

@@ -18,7 +18,7 @@ QString tokenOf(const QString &accountID)
 
 PanelFixture::PanelFixture() : PanelFixture(QList<PloiAccount>{account(u"A"_qs, u"Work"_qs)}) {}
 
-PanelFixture::PanelFixture(QList<PloiAccount> accounts)
+PanelFixture::PanelFixture(QList<PloiAccount> accounts, std::shared_ptr<Clock> clock)
 {
     defaults = UserDefaults::atPath(dir.filePath(u"defaults.conf"_qs));
     defaults->set(ServerStore::accountsKey(), PloiAccount::encodeList(accounts));
@@ -36,7 +36,8 @@ PanelFixture::PanelFixture(QList<PloiAccount> accounts)
     const QUrl base = ploi.baseURL();
     store = std::make_unique<ServerStore>(
         tokens.get(), defaults.get(),
-        [manager, base](const QString &token) { return std::make_shared<PloiClient>(token, base, manager); }, 120);
+        [manager, base](const QString &token) { return std::make_shared<PloiClient>(token, base, manager); }, 120,
+        std::move(clock));
     view = std::make_unique<MenuContentView>(*store, *defaults);
 }
 

@@ -24,7 +24,8 @@ class PanelFixture
 public:
     // One account, "A" named "Work".
     PanelFixture();
-    explicit PanelFixture(QList<PloiAccount> accounts);
+    // `clock` is the store's, and with it the panel's "now".
+    explicit PanelFixture(QList<PloiAccount> accounts, std::shared_ptr<Clock> clock = Clock::system());
     ~PanelFixture();
 
     static PloiAccount account(const QString &id, const QString &name, AccountColor color = AccountColor::blue);

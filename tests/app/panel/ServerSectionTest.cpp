@@ -93,6 +93,32 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(), u"ssh -p 2222 ploi@203.0.113.10"_qs);
     }
 
+    // With no terminal to open it in, the user is told so.
+    void sshSessionWithoutATerminal()
+    {
+        PanelFixture f;
+        f.serve(u"A"_qs, array({PanelFixture::server(1, u"web-1"_qs)}), {});
+        f.refresh();
+        std::unique_ptr<QMenu> menu(f.view->list()->section(1)->buildMenu());
+        const QByteArray path = qgetenv("PATH");
+        const QByteArray terminal = qgetenv("TERMINAL");
+        qputenv("PATH", f.dir.path().toUtf8());
+        qunsetenv("TERMINAL");
+        item(menu.get(), u"Open SSH Session"_qs)->trigger();
+        qputenv("PATH", path);
+        if (!terminal.isEmpty())
+            qputenv("TERMINAL", terminal);
+
+        QMessageBox *box = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == u"sshSessionAlert" && w->isVisible())
+                box = qobject_cast<QMessageBox *>(w);
+        QVERIFY(box);
+        QCOMPARE(box->text(), u"Could not open an SSH session"_qs);
+        QVERIFY(box->informativeText().startsWith(u"No terminal was found."_qs));
+        box->close();
+    }
+
     void confirmations_data()
     {
         QTest::addColumn<QString>("database");

@@ -48,6 +48,16 @@ private:
         }
     }
 
+    // An executable file that is no program: starting it fails.
+    void installBroken(const QString &name)
+    {
+        QFile file(bin() + u'/' + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a program\n");
+        file.close();
+        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+
     Workspace workspace(const QString &terminalVariable = QString()) const
     {
         QProcessEnvironment environment;
@@ -120,27 +130,37 @@ private Q_SLOTS:
         }
     }
 
-    void installedTerminals_data()
+    // The settings offer the desktop's terminal even where none is installed: sessions fall back to it.
+    void installedTerminalsAndChoices_data()
     {
         QTest::addColumn<QStringList>("installed");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("none") << QStringList{} << QStringList{};
-        QTest::newRow("only a desktop terminal") << QStringList{QStringLiteral("xterm")}
-                                                 << QStringList{QStringLiteral("terminal")};
-        QTest::newRow("only Ghostty") << QStringList{QStringLiteral("ghostty")} << QStringList{QStringLiteral("ghostty")};
-        QTest::newRow("both, in case order") << QStringList{QStringLiteral("ghostty"), QStringLiteral("konsole")}
-                                             << QStringList{QStringLiteral("terminal"), QStringLiteral("ghostty")};
+        QTest::addColumn<QStringList>("choices");
+        const QStringList terminal{QStringLiteral("terminal")};
+        const QStringList both{QStringLiteral("terminal"), QStringLiteral("ghostty")};
+        QTest::newRow("none") << QStringList{} << QStringList{} << terminal;
+        QTest::newRow("only a desktop terminal") << QStringList{QStringLiteral("xterm")} << terminal << terminal;
+        QTest::newRow("only Ghostty") << QStringList{QStringLiteral("ghostty")} << QStringList{QStringLiteral("ghostty")}
+                                      << both;
+        QTest::newRow("both, in case order") << QStringList{QStringLiteral("ghostty"), QStringLiteral("konsole")} << both
+                                             << both;
     }
-    void installedTerminals()
+    void installedTerminalsAndChoices()
     {
         QFETCH(QStringList, installed);
         QFETCH(QStringList, expected);
+        QFETCH(QStringList, choices);
         install(installed);
 
-        QStringList raw;
-        for (const TerminalApp &app : TerminalLauncher(*m_defaults, workspace()).installedTerminals())
-            raw << app.rawValue();
-        QCOMPARE(raw, expected);
+        const auto raw = [](const QList<TerminalApp> &apps) {
+            QStringList values;
+            for (const TerminalApp &app : apps)
+                values << app.rawValue();
+            return values;
+        };
+        const TerminalLauncher launcher(*m_defaults, workspace());
+        QCOMPARE(raw(launcher.installedTerminals()), expected);
+        QCOMPARE(raw(launcher.choices()), choices);
     }
 
     void preferredTerminal_data()
@@ -221,7 +241,7 @@ private Q_SLOTS:
         install({terminal});
         m_defaults->set(QStringLiteral("sshTerminal"), choice);
 
-        TerminalLauncher(*m_defaults, workspace()).openSSHSession(target);
+        QCOMPARE(TerminalLauncher(*m_defaults, workspace()).openSSHSession(target), std::optional<QString>());
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(recordOf(terminal)), 5000);
         QCOMPARE(recorded(terminal), expected);
     }
@@ -231,28 +251,41 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("installed");
         QTest::addColumn<QString>("choice");
         QTest::addColumn<SSHTarget>("target");
-        QTest::newRow("no terminal at all") << QStringList{} << QStringLiteral("terminal") << port22;
+        QTest::addColumn<QString>("message");
+        const QString noTerminal = QStringLiteral("No terminal was found. Install one, such as GNOME Terminal, Konsole or "
+                                                  "xterm, or name yours in the TERMINAL environment variable.");
+        const QString badAddress = QStringLiteral("The server's address cannot be used for an SSH session.");
+        QTest::newRow("no terminal at all") << QStringList{} << QStringLiteral("terminal") << port22 << noTerminal;
         QTest::newRow("Terminal chosen, only Ghostty installed")
-            << QStringList{QStringLiteral("ghostty")} << QStringLiteral("terminal") << port22;
+            << QStringList{QStringLiteral("ghostty")} << QStringLiteral("terminal") << port22
+            << QStringLiteral("Terminal was not found. Choose another terminal for SSH sessions in the settings.");
         const QStringList both{QStringLiteral("xterm"), QStringLiteral("ghostty")};
         const SSHTarget optionHost{QStringLiteral("ploi"), QStringLiteral("-oProxyCommand=touch"), 22};
-        QTest::newRow("host like an option, Terminal") << both << QStringLiteral("terminal") << optionHost;
-        QTest::newRow("host like an option, Ghostty") << both << QStringLiteral("ghostty") << optionHost;
+        QTest::newRow("host like an option, Terminal") << both << QStringLiteral("terminal") << optionHost << badAddress;
+        QTest::newRow("host like an option, Ghostty") << both << QStringLiteral("ghostty") << optionHost << badAddress;
         QTest::newRow("user like an option")
             << both << QStringLiteral("ghostty")
-            << SSHTarget{QStringLiteral("-oProxyCommand=touch"), QStringLiteral("203.0.113.7"), 22};
+            << SSHTarget{QStringLiteral("-oProxyCommand=touch"), QStringLiteral("203.0.113.7"), 22} << badAddress;
     }
     void nothingIsLaunched()
     {
         QFETCH(QStringList, installed);
         QFETCH(QString, choice);
         QFETCH(SSHTarget, target);
+        QFETCH(QString, message);
         install(installed);
         m_defaults->set(QStringLiteral("sshTerminal"), choice);
 
-        TerminalLauncher(*m_defaults, workspace()).openSSHSession(target);
+        QCOMPARE(TerminalLauncher(*m_defaults, workspace()).openSSHSession(target), std::optional<QString>(message));
         QTest::qWait(300); // a started script records within milliseconds
         QCOMPARE(QDir(m_root.path()).entryList({QStringLiteral("*.argv*")}, QDir::Files), QStringList{});
+    }
+
+    void terminalThatCannotStart()
+    {
+        installBroken(QStringLiteral("xterm"));
+        QCOMPARE(TerminalLauncher(*m_defaults, workspace()).openSSHSession(port22),
+                 std::optional<QString>(QStringLiteral("Could not start xterm.")));
     }
 
     void sshCommandFromURL_data()

@@ -3,6 +3,7 @@
 #include "app/shell/AccountSwatch.h"
 #include "app/shell/GeneralSettings.h"
 #include "app/shell/PloiAccountsSection.h"
+#include "kit/ploi/ApiToken.h"
 #include "kit/store/Keychain.h"
 #include "kit/store/KeychainTokenStore.h"
 #include "platform/PanelColors.h"
@@ -272,6 +273,40 @@ private Q_SLOTS:
         QVERIFY(fixture.store->accounts().isEmpty());
         QVERIFY(!fixture.defaults->object(ServerStore::accountsKey()));
         saveScreenshot(sheet, u"account-sheet-error.png"_qs);
+    }
+
+    void aTokenWithALineBreakIsRefusedBeforeItIsSent_data()
+    {
+        QTest::addColumn<bool>("editing");
+        QTest::newRow("add") << false;
+        QTest::newRow("edit") << true;
+    }
+
+    void aTokenWithALineBreakIsRefusedBeforeItIsSent()
+    {
+        QFETCH(bool, editing);
+        SettingsFixture fixture(editing ? QList { account(u"A"_qs, u"Work"_qs) } : QList<PloiAccount> {});
+        QWidget window;
+        auto *section = new PloiAccountsSection(*fixture.store, {}, &window);
+        window.show();
+        section->openSheet(
+            editing ? AccountSheet::Mode::edit(fixture.store->accounts().first()) : AccountSheet::Mode::add());
+        AccountSheet *sheet = section->sheet();
+        // Pasted across two lines: the line break inside would start a request header of its own.
+        const QString pasted = SettingsFixture::tokenOf(u"A"_qs) + u"\nX-Injected: 1\n"_qs;
+        sheet->findChild<QLineEdit *>(u"tokenField"_qs)->setText(pasted);
+        sheet->findChild<QPushButton *>(u"saveButton"_qs)->click();
+
+        auto *error = sheet->findChild<QLabel *>(u"errorLabel"_qs);
+        QTRY_VERIFY(error->isVisible());
+        QCOMPARE(error->text(), ApiToken::unsendableError().userMessage());
+        QVERIFY(sheet->isVisible());
+        QCOMPARE(fixture.ploi.requestCount(), 0);
+        QCOMPARE(fixture.store->accounts().size(), editing ? 1 : 0);
+        if (editing)
+            QCOMPARE(test::await(fixture.tokens->token(u"A"_qs)), std::optional(SettingsFixture::tokenOf(u"A"_qs)));
+        else
+            saveScreenshot(sheet, u"account-sheet-token-line-break.png"_qs);
     }
 
     void validTokenGoesToTheSecretStoreOnly()

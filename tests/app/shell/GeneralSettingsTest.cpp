@@ -183,18 +183,27 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<QStringList>("offered");
         QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("note"); // empty: none shown
         const QStringList both { u"x-terminal-emulator"_qs, u"ghostty"_qs };
         QTest::newRow("nothing stored") << QStringList { u"x-terminal-emulator"_qs } << QVariant()
-                                        << QStringList { u"Terminal"_qs } << u"terminal"_qs;
+                                        << QStringList { u"Terminal"_qs } << u"terminal"_qs << QString();
         QTest::newRow("Ghostty stored, not installed")
             << QStringList { u"x-terminal-emulator"_qs } << QVariant(u"ghostty"_qs) << QStringList { u"Terminal"_qs }
-            << u"terminal"_qs;
-        QTest::newRow("Ghostty stored and installed")
-            << both << QVariant(u"ghostty"_qs) << QStringList { u"Terminal"_qs, u"Ghostty"_qs } << u"ghostty"_qs;
-        QTest::newRow("iTerm has no Linux form")
-            << both << QVariant(u"iTerm"_qs) << QStringList { u"Terminal"_qs, u"Ghostty"_qs } << u"terminal"_qs;
+            << u"terminal"_qs << QString();
+        QTest::newRow("Ghostty stored and installed") << both << QVariant(u"ghostty"_qs)
+                                                      << QStringList { u"Terminal"_qs, u"Ghostty"_qs } << u"ghostty"_qs
+                                                      << QString();
+        QTest::newRow("iTerm has no Linux form") << both << QVariant(u"iTerm"_qs)
+                                                 << QStringList { u"Terminal"_qs, u"Ghostty"_qs } << u"terminal"_qs
+                                                 << QString();
+        // The desktop's terminal is always offered, with a word when it cannot be found.
         QTest::newRow("no terminal at all")
-            << QStringList() << QVariant(u"ghostty"_qs) << QStringList() << u"terminal"_qs;
+            << QStringList() << QVariant(u"ghostty"_qs) << QStringList { u"Terminal"_qs } << u"terminal"_qs
+            << u"No terminal was found. Install one, such as GNOME Terminal, Konsole or xterm, or name yours in the "
+               "TERMINAL environment variable."_qs;
+        QTest::newRow("only Ghostty, Terminal chosen")
+            << QStringList { u"ghostty"_qs } << QVariant(u"terminal"_qs) << QStringList { u"Terminal"_qs, u"Ghostty"_qs }
+            << u"terminal"_qs << u"Terminal was not found. Choose another terminal for SSH sessions in the settings."_qs;
     }
 
     void terminalPicker()
@@ -203,6 +212,7 @@ private Q_SLOTS:
         QFETCH(QVariant, stored);
         QFETCH(QStringList, offered);
         QFETCH(QString, written);
+        QFETCH(QString, note);
         install(installed);
         SettingsFixture fixture;
         fixture.defaults->set(u"sshTerminal"_qs, stored);
@@ -214,7 +224,15 @@ private Q_SLOTS:
             items.append(picker->itemText(i));
         QCOMPARE(items, offered);
         QCOMPARE(fixture.defaults->string(u"sshTerminal"_qs), written);
-        QCOMPARE(picker->currentData().toString(), offered.isEmpty() ? QString() : written);
+        QCOMPARE(picker->currentData().toString(), written);
+        auto *noteLabel = settings.findChild<QLabel *>(u"terminalNote"_qs);
+        QCOMPARE(noteLabel->isVisible(), !note.isEmpty());
+        QCOMPARE(noteLabel->text(), note);
+        // Choosing the installed one answers the note.
+        if (offered.contains(u"Ghostty"_qs) && !note.isEmpty()) {
+            picker->setCurrentIndex(picker->findText(u"Ghostty"_qs));
+            QVERIFY(!noteLabel->isVisible());
+        }
     }
 
     void terminalChoiceIsStoredAndCheckedAgainWhenShown()

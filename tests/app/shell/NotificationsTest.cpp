@@ -75,6 +75,12 @@ private:
     }
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        // Its short time format carries seconds, which a clock time never shows.
+        QLocale::setDefault(QLocale::c());
+    }
+
     void init()
     {
         m_service = std::make_unique<FakeNotificationService>();
@@ -173,7 +179,7 @@ private Q_SLOTS:
         const Server worker = server(103, QStringLiteral("worker-01"), QStringLiteral("198.51.100.7"));
         const Server bare = server(103, QStringLiteral("worker-01"), std::nullopt);
         const QDateTime since = QDateTime::currentDateTime().addSecs(-600);
-        const QString sinceText = QLocale().toString(since.time(), QLocale::ShortFormat);
+        const QString sinceText = since.toString(QStringLiteral("HH:mm"));
 
         QTest::newRow("back, no downtime")
             << ServerReachabilityChange { worker, true } << OptText() << QStringLiteral("worker-01 is reachable again")

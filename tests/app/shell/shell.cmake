@@ -2,3 +2,4 @@ vantry_add_test(test_notifications SOURCES ${CMAKE_CURRENT_LIST_DIR}/Notificatio
                 LIBS vantry_app vantry_test_support LABELS app)
 vantry_add_test(test_startup SOURCES ${CMAKE_CURRENT_LIST_DIR}/StartupTest.cpp
                 LIBS vantry_app vantry_test_support LABELS app)
+vantry_add_test(test_tray_icon SOURCES ${CMAKE_CURRENT_LIST_DIR}/TrayIconTest.cpp LIBS vantry_app LABELS app)

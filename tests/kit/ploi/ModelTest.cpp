@@ -172,6 +172,8 @@ private Q_SLOTS:
         QTest::newRow("impossible day") << u"2024-02-30 12:00:00"_qs << none;
         QTest::newRow("date only") << u"2024-05-01"_qs << none;
         QTest::newRow("trailing space") << u"2024-05-01 12:30:00 "_qs << none;
+        QTest::newRow("trailing line feed") << u"2024-05-01 12:30:00\n"_qs << none;
+        QTest::newRow("ISO, trailing line feed") << u"2024-05-01T12:30:00Z\n"_qs << none;
     }
 
     void parseDate()
@@ -235,7 +237,7 @@ private Q_SLOTS:
 
     void strictRecords()
     {
-        QVERIFY(!DeployResponse::decode(R"({"message":"ok","deployment_id":5})"));
+        QVERIFY(!DeployResponse::decode(R"({"message":5,"deployment_id":"5"})"));
         const auto deploy = DeployResponse::decode(R"({"message":"ok","deployment_id":"5"})");
         QCOMPARE(deploy->message, u"ok"_qs);
         QCOMPARE(deploy->deploymentID, u"5"_qs);

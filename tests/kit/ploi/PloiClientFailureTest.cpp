@@ -1,4 +1,5 @@
 #include "ClientTestSupport.h"
+#include "kit/ploi/ApiToken.h"
 #include "kit/ploi/PloiClient.h"
 #include "support/FakePloiServer.h"
 
@@ -73,6 +74,10 @@ private Q_SLOTS:
                                        << limited(std::nullopt);
         QTest::newRow("429 inf") << F::json(429, "{}").withHeader("Retry-After", "inf") << limited(std::nullopt);
         QTest::newRow("429 1e400") << F::json(429, "{}").withHeader("Retry-After", "1e400") << limited(std::nullopt);
+        QTest::newRow("429 negative Retry-After")
+            << F::json(429, "{}").withHeader("Retry-After", "-5") << limited(std::nullopt);
+        QTest::newRow("407 is a status like any other")
+            << F::json(407, R"({"message":"x"})") << describe(PloiAPIError::makeServer(407));
         QTest::newRow("503") << F::json(503, R"({"message":"Down"})") << describe(PloiAPIError::makeMaintenance());
         QTest::newRow("404") << F::json(404, "{}") << describe(PloiAPIError::makeServer(404));
         QTest::newRow("500") << F::notJson(500) << describe(PloiAPIError::makeServer(500));
@@ -108,7 +113,8 @@ private Q_SLOTS:
         QTest::newRow("fraction") << QByteArray("1.5") << std::optional(1.5);
         QTest::newRow("exponent") << QByteArray("2e1") << std::optional(20.0);
         QTest::newRow("zero") << QByteArray("0") << std::optional(0.0);
-        QTest::newRow("negative") << QByteArray("-3") << std::optional(-3.0);
+        QTest::newRow("negative") << QByteArray("-3") << std::optional<double>();
+        QTest::newRow("negative zero") << QByteArray("-0") << std::optional(0.0);
         QTest::newRow("empty") << QByteArray() << std::optional<double>();
         QTest::newRow("leading space") << QByteArray(" 30") << std::optional<double>();
         QTest::newRow("trailing space") << QByteArray("30 ") << std::optional<double>();
@@ -164,6 +170,78 @@ private Q_SLOTS:
         Run<QList<Site>> run(client.sites(1));
         QVERIFY(run.wait(5000));
         QCOMPARE(outcome(run), describe(PloiAPIError::makeTransport(u"The request timed out."_qs)));
+    }
+
+    void aTrickledBodyMeetsTheDeadline()
+    {
+        // A byte every 20 ms never lets the 30 s transfer timeout fire; only the deadline ends the request.
+        FakePloiServer server;
+        server.on("GET", "/api/servers/1/sites", FakePloiServer::page({}).withTrickle(20));
+        PloiClient client(token, server.baseURL(), &m_network, PloiClient::defaultTransferTimeout,
+            std::chrono::milliseconds(300));
+        Run<QList<Site>> run(client.sites(1));
+        QVERIFY(run.wait());
+        QCOMPARE(outcome(run), describe(PloiAPIError::makeTransport(u"The request timed out."_qs)));
+    }
+
+    void oversizedBodiesAreRefused_data()
+    {
+        QTest::addColumn<FakeResponse>("answer");
+        QTest::addColumn<bool>("refused");
+
+        constexpr qsizetype cap = 1000;
+        const auto pageOf = [](qsizetype size) {
+            const QByteArray frame = R"({"data":[],"padding":""})";
+            return QByteArray(frame).insert(frame.size() - 2, QByteArray(size - frame.size(), 'x'));
+        };
+        // Declared too large: refused at the head, long before the trickled body could end.
+        QTest::newRow("by its Content-Length") << FakePloiServer::json(200, pageOf(cap + 1)).withTrickle(50) << true;
+        QTest::newRow("counted while reading")
+            << FakePloiServer::json(200, pageOf(cap + 1)).withoutLength() << true;
+        QTest::newRow("an error body too") << FakePloiServer::json(500, pageOf(cap * 4)).withoutLength() << true;
+        QTest::newRow("exactly at the cap") << FakePloiServer::json(200, pageOf(cap)).withoutLength() << false;
+    }
+
+    void oversizedBodiesAreRefused()
+    {
+        QFETCH(FakeResponse, answer);
+        QFETCH(bool, refused);
+
+        FakePloiServer server;
+        server.on("GET", "/api/servers", answer);
+        PloiClient client(token, server.baseURL(), &m_network, PloiClient::defaultTransferTimeout,
+            PloiClient::defaultRequestDeadline, 1000);
+        Run<QList<Server>> run(client.servers());
+        QVERIFY(run.wait());
+        if (!refused) {
+            QCOMPARE(outcome(run), QByteArray("ok"));
+            return;
+        }
+        QVERIFY(run.error());
+        QCOMPARE(run.error()->kind(), PloiAPIError::transport);
+        QVERIFY2(run.error()->userMessage().startsWith(u"Ploi's response is too large to read"_qs),
+            qPrintable(run.error()->userMessage()));
+    }
+
+    void aTokenWithControlCharactersIsNeverSent_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("line break adding a header") << u"tok-3f9a\r\nX-Injected: 1"_qs;
+        QTest::newRow("line feed") << u"tok\n3f9a"_qs;
+        QTest::newRow("tab") << u"tok\t3f9a"_qs;
+        QTest::newRow("NUL") << QString(u"tok\0003f9a"_qs);
+        QTest::newRow("DEL") << u"tok\u007f3f9a"_qs;
+    }
+
+    void aTokenWithControlCharactersIsNeverSent()
+    {
+        QFETCH(QString, typed);
+        FakePloiServer server;
+        PloiClient client(typed, server.baseURL(), &m_network);
+        Run<QList<Server>> run(client.servers());
+        QVERIFY(run.wait());
+        QCOMPARE(outcome(run), describe(ApiToken::unsendableError()));
+        QCOMPARE(server.requestCount(), 0);
     }
 
     void aFailedTLSHandshakeSendsNothing()

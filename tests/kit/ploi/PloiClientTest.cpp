@@ -13,7 +13,9 @@ using namespace vantry;
 
 using Operation = std::function<QCoro::Task<void>(PloiClient &)>;
 using Query = QList<std::pair<QString, QString>>;
+using Summary = std::function<QCoro::Task<QString>(PloiClient &)>;
 Q_DECLARE_METATYPE(Operation)
+Q_DECLARE_METATYPE(Summary)
 
 namespace {
 
@@ -141,7 +143,10 @@ private Q_SLOTS:
         QTest::newRow("meta without last_page, links decide")
             << QList { page(servers(1, 50), next, QJsonObject {}), page(servers(51, 1), noNext, QJsonObject {}) } << 2
             << 51;
-        QTest::newRow("capped at 100 pages") << QList { page(servers(1, 1), absent, last(250)) } << 100 << 100;
+        QList<QByteArray> manyPages;
+        for (qint64 number = 1; number <= 101; ++number)
+            manyPages.append(page(servers(number, 1), absent, last(250)));
+        QTest::newRow("capped at 100 pages") << manyPages << 100 << 100;
         QTest::newRow("empty page ends early") << QList { page(QJsonArray {}, next, last(5)) } << 1 << 0;
         QTest::newRow("undecodable elements are dropped, none left ends early")
             << QList { page(QJsonArray { serverJSON(1), QJsonObject { { u"id"_qs, u"x"_qs } }, 7 }, absent, last(5)),
@@ -200,8 +205,13 @@ private Q_SLOTS:
                                             << u"Queued!"_qs << std::optional<QString>(u"d-9"_qs);
         QTest::newRow("deploy, id only") << false << QByteArray(R"({"message":null,"deployment_id":"d-9"})")
                                          << u"Deployment queued."_qs << std::optional<QString>(u"d-9"_qs);
-        QTest::newRow("deploy, id of the wrong type")
-            << false << QByteArray(R"({"message":"Queued!","deployment_id":9})") << u"Deployment queued."_qs
+        QTest::newRow("deploy, numeric id") << false << QByteArray(R"({"message":"Queued!","deployment_id":9})")
+                                            << u"Queued!"_qs << std::optional<QString>(u"9"_qs);
+        QTest::newRow("deploy, id of another type, message kept")
+            << false << QByteArray(R"({"message":"Queued!","deployment_id":true})") << u"Queued!"_qs
+            << std::optional<QString>();
+        QTest::newRow("deploy, message of the wrong type")
+            << false << QByteArray(R"({"message":5,"deployment_id":"d-9"})") << u"Deployment queued."_qs
             << std::optional<QString>();
         QTest::newRow("deploy, not JSON")
             << false << QByteArray("<html>") << u"Deployment queued."_qs << std::optional<QString>();
@@ -232,6 +242,76 @@ private Q_SLOTS:
             QVERIFY(run.wait());
             QCOMPARE(run.value(), (DeployStart { message, deploymentID }));
         }
+    }
+
+    void answersAreReadLeniently_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QList<QByteArray>>("pages"); // by page number; the last one answers every later page
+        QTest::addColumn<Summary>("summary");
+        QTest::addColumn<QString>("expected");
+
+        const Summary serverNames = [](PloiClient &c) -> QCoro::Task<QString> {
+            QCoro::Task<QList<Server>> listing = c.servers();
+            const QList<Server> listed = co_await listing;
+            QStringList names;
+            for (const Server &server : listed)
+                names.append(QString::number(server.id) + u':' + server.name);
+            co_return names.join(u',');
+        };
+        const Summary siteDomains = [](PloiClient &c) -> QCoro::Task<QString> {
+            QCoro::Task<QList<Site>> listing = c.sites(7);
+            const QList<Site> sites = co_await listing;
+            QStringList domains;
+            for (const Site &site : sites)
+                domains.append(QString::number(site.id) + u':' + site.domain);
+            co_return domains.join(u',');
+        };
+        const auto page = [](const QByteArray &data, int lastPage) {
+            return R"({"data":[)" + data + R"(],"meta":{"last_page":)" + QByteArray::number(lastPage) + "}}";
+        };
+
+        QTest::newRow("invalid UTF-8 in a server name")
+            << QByteArray("/api/servers") << QList { page("{\"id\":1,\"name\":\"web-\xff\xfe-1\"},"
+                                                         "{\"id\":2,\"name\":\"caf\xc3\xa9\"}", 1) }
+            << serverNames << u"1:web-\ufffd\ufffd-1,2:caf\u00e9"_qs;
+        QTest::newRow("a server repeated on a later page is kept once, the first")
+            << QByteArray("/api/servers")
+            << QList { page(R"({"id":1,"name":"a"},{"id":2,"name":"b"})", 2),
+                   page(R"({"id":2,"name":"b again"},{"id":3,"name":"c"})", 2) }
+            << serverNames << u"1:a,2:b,3:c"_qs;
+        QTest::newRow("a page of repeats ends the list")
+            << QByteArray("/api/servers") << QList { page(R"({"id":1,"name":"a"})", 100) } << serverNames
+            << u"1:a"_qs;
+        QTest::newRow("a site repeated on a later page is kept once, the first")
+            << QByteArray("/api/servers/7/sites")
+            << QList { page(R"({"id":5,"server_id":7,"domain":"a.test"})", 2),
+                   page(R"({"id":5,"server_id":7,"domain":"again.test"},{"id":6,"server_id":7,"domain":"b.test"})",
+                       2) }
+            << siteDomains << u"5:a.test,6:b.test"_qs;
+        QTest::newRow("invalid UTF-8 in a deploy log")
+            << QByteArray("/api/servers/1/sites/2/deployments/3/log")
+            << QList { QByteArray("{\"data\":{\"content\":\"step \xc3\x28 failed\\n\"}}") }
+            << Summary([](PloiClient &c) { return c.deployLog(1, 2, u"3"_qs); }) << u"step \ufffd( failed\n"_qs;
+    }
+
+    void answersAreReadLeniently()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(QList<QByteArray>, pages);
+        QFETCH(Summary, summary);
+        QFETCH(QString, expected);
+
+        FakePloiServer server;
+        server.on("GET", path, [pages](const FakeRequest &request) {
+            const qsizetype number = request.queryValue(u"page"_qs).value_or(u"1"_qs).toLongLong();
+            return FakePloiServer::json(200, pages.at(qMin(number, pages.size()) - 1));
+        });
+        PloiClient client(token, server.baseURL(), &m_network);
+        Run<QString> run(summary(client));
+        QVERIFY(run.wait());
+        QCOMPARE(outcome(run), QByteArray("ok"));
+        QCOMPARE(run.value(), expected);
     }
 
     void restartIgnoresTheAnswerBody()
@@ -267,8 +347,11 @@ private Q_SLOTS:
             return compact(QJsonObject { { u"data"_qs, QJsonObject { { u"content"_qs, content } } } });
         };
         QTest::newRow("colours removed") << log(u"\x1b[1;32mdone\x1b[0m\n"_qs) << std::optional<QString>(u"done\n"_qs);
-        QTest::newRow("title sequence stays")
-            << log(u"\x1b]0;title\aok"_qs) << std::optional<QString>(u"\x1b]0;title\aok"_qs);
+        QTest::newRow("title, hyperlink and character set removed")
+            << log(u"\x1b]0;title\a\x1b]8;;https://example.com\x1b\\ok\x1b]8;;\x1b\\\x1b(B\x1b[m\n"_qs)
+            << std::optional<QString>(u"ok\n"_qs);
+        QTest::newRow("an unterminated title stays")
+            << log(u"\x1b]0;title\nok"_qs) << std::optional<QString>(u"\x1b]0;title\nok"_qs);
         QTest::newRow("no content") << QByteArray(R"({"data":{"content":null}})") << std::optional<QString>(u""_qs);
         QTest::newRow("content of the wrong type")
             << QByteArray(R"({"data":{"content":5}})") << std::optional<QString>();
