@@ -6,6 +6,7 @@
 #include "app/panel/FooterRow.h"
 #include "app/panel/MenuFont.h"
 #include "app/panel/NoticeView.h"
+#include "app/panel/PHPBadge.h"
 #include "app/panel/SiteRow.h"
 #include "app/panel/StatusDot.h"
 #include "platform/PanelColors.h"
@@ -208,6 +209,19 @@ private slots:
         QCOMPARE(badge.text(), u"  Agency"_qs);
         QCOMPARE(badge.toolTip(), u"Ploi account   Agency"_qs);
         QCOMPARE(badge.foreground().rgb(), PanelColors(badge.palette()).teal().rgb());
+    }
+
+    // The PHP badge's text is the panel's secondary colour, light on a dark panel.
+    void phpBadgeOnADarkPanel()
+    {
+        QWidget panel;
+        QPalette dark = panel.palette();
+        dark.setColor(QPalette::Window, QColor(0x24, 0x24, 0x24));
+        dark.setColor(QPalette::WindowText, QColor(0xf2, 0xf2, 0xf2));
+        panel.setPalette(dark);
+        PHPBadge badge(u"8.4"_qs, &panel);
+        QCOMPARE(badge.foreground(), PanelColors(dark).secondary());
+        QCOMPARE(badge.palette().color(QPalette::WindowText), PanelColors(dark).secondary());
     }
 
     void siteSubtitle_data()
