@@ -76,6 +76,13 @@ SymbolIcon::StandardIconProvider &provider()
     return p;
 }
 
+// Few entries: the symbols of the panel in its one or two colours and sizes.
+QHash<QString, QPixmap> &rendered()
+{
+    static QHash<QString, QPixmap> pixmaps;
+    return pixmaps;
+}
+
 } // namespace
 
 QString SymbolIcon::themeName(const QString &symbol)
@@ -108,6 +115,8 @@ void SymbolIcon::ensureTheme()
 void SymbolIcon::setStandardIconProvider(StandardIconProvider p)
 {
     provider() = std::move(p);
+    // Rendered symbols may have come from the provider this one replaces.
+    rendered().clear();
 }
 
 QIcon SymbolIcon::icon(const QString &symbol)
@@ -126,6 +135,14 @@ QIcon SymbolIcon::icon(const QString &symbol)
 
 QPixmap SymbolIcon::pixmap(const QString &symbol, int size, const QColor &color, qreal devicePixelRatio)
 {
+    // The panel draws the same few symbols in every row: each is rendered from its SVG once per look and size.
+    const QString key = u"vantry.symbol/%1/%2/%3/%4/%5"_qs.arg(QIcon::themeName(), symbol)
+                            .arg(size)
+                            .arg(color.rgba())
+                            .arg(devicePixelRatio);
+    if (const auto found = rendered().constFind(key); found != rendered().constEnd())
+        return *found;
+
     const QIcon source = icon(symbol);
     const QSize pixels(qRound(size * devicePixelRatio), qRound(size * devicePixelRatio));
     QPixmap out(pixels);
@@ -142,6 +159,7 @@ QPixmap SymbolIcon::pixmap(const QString &symbol, int size, const QColor &color,
         painter.fillRect(out.rect(), color);
     }
     out.setDevicePixelRatio(devicePixelRatio);
+    rendered().insert(key, out);
     return out;
 }
 

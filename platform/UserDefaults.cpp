@@ -1,9 +1,13 @@
 #include "platform/UserDefaults.h"
 
 #include <QDataStream>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -134,7 +138,12 @@ QString configDirectory()
 
 } // namespace
 
-UserDefaults::UserDefaults(std::unique_ptr<QSettings> settings) : m_settings(std::move(settings)) {}
+UserDefaults::UserDefaults(std::unique_ptr<QSettings> settings) : m_settings(std::move(settings))
+{
+    // QSettings parses lazily; reading every key now shows whether some of the file could not be read.
+    m_settings->allKeys();
+    m_hadUnreadableContent = m_settings->status() == QSettings::FormatError;
+}
 UserDefaults::~UserDefaults() = default;
 
 std::unique_ptr<UserDefaults> UserDefaults::standard()
@@ -154,9 +163,14 @@ std::unique_ptr<UserDefaults> UserDefaults::suite(const QString &name)
 
 std::unique_ptr<UserDefaults> UserDefaults::atPath(const QString &filePath)
 {
+    return std::unique_ptr<UserDefaults>(new UserDefaults(open(filePath)));
+}
+
+std::unique_ptr<QSettings> UserDefaults::open(const QString &filePath)
+{
     auto settings = std::make_unique<QSettings>(filePath, QSettings::IniFormat);
     settings->setFallbacksEnabled(false);
-    return std::unique_ptr<UserDefaults>(new UserDefaults(std::move(settings)));
+    return settings;
 }
 
 QVariantMap UserDefaults::parseArguments(const QStringList &arguments)
@@ -277,7 +291,47 @@ void UserDefaults::remove(const QString &key)
 bool UserDefaults::sync()
 {
     m_settings->sync();
-    return m_settings->status() == QSettings::NoError;
+    if (m_settings->status() != QSettings::NoError) {
+        // QSettings keeps its first error for good, and reports a file it could not fully parse even after writing
+        // it anew. A fresh view of the file tells the truth: it shares the unwritten changes (QSettings keeps one
+        // state per file) and writes them as it opens.
+        std::unique_ptr<QSettings> fresh = open(m_settings->fileName());
+        m_settings = std::move(fresh);
+    }
+    if (m_settings->status() == QSettings::NoError) {
+        m_syncFailure.clear();
+        return true;
+    }
+    m_syncFailure = failureReason();
+    return false;
+}
+
+QString UserDefaults::failureReason() const
+{
+    // QSettings gives no reason; a write of our own beside the file finds the system's.
+    const QString path = QDir::toNativeSeparators(m_settings->fileName());
+    QSaveFile probe(m_settings->fileName());
+    QString reason = QStringLiteral("the file could not be written");
+    if (!probe.open(QIODevice::WriteOnly))
+        reason = probe.errorString();
+    else
+        probe.cancelWriting();
+    return path + QStringLiteral(" (") + reason + u')';
+}
+
+std::optional<QString> UserDefaults::keepCopy() const
+{
+    const QFileInfo file(m_settings->fileName());
+    const QString stem = file.absolutePath() + u'/' + file.completeBaseName() + QStringLiteral(".unreadable-")
+        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (int n = 1; n <= 100; ++n) {
+        const QString copy = stem + (n == 1 ? QString() : u'-' + QString::number(n)) + QStringLiteral(".conf");
+        if (QFile::copy(file.absoluteFilePath(), copy)) // never replaces an existing file
+            return QDir::toNativeSeparators(copy);
+        if (!QFileInfo::exists(copy))
+            return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 QString UserDefaults::filePath() const

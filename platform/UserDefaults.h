@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/store/SettingsStorage.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -20,7 +22,7 @@ namespace vantry {
 /// written as a tagged QDataStream form of its QVariant, since QSettings' INI files would turn numbers into texts.
 /// Files: $XDG_CONFIG_HOME/com.corvanek.vantry.conf, and <suite>.conf beside it. Writes replace the file
 /// atomically (QSettings writes a temporary file and renames it).
-class UserDefaults
+class UserDefaults : public SettingsStorage
 {
 public:
     /// The application's own store ("com.corvanek.vantry").
@@ -31,7 +33,7 @@ public:
     /// A store backed by the given file (tests).
     static std::unique_ptr<UserDefaults> atPath(const QString &filePath);
 
-    ~UserDefaults();
+    ~UserDefaults() override;
 
     /// `-Key value` pairs of a command line (the first element, the program, is skipped). "YES"/"NO" stay texts;
     /// typed reads interpret them.
@@ -40,10 +42,10 @@ public:
     void registerDefaults(const QVariantMap &values);
 
     /// The value from the argument domain, the file, or the registered defaults, in that order; none when absent.
-    std::optional<QVariant> object(const QString &key) const;
+    std::optional<QVariant> object(const QString &key) const override;
     /// Typed reads: none when the key is absent or holds a value of another type.
-    std::optional<QByteArray> data(const QString &key) const;
-    std::optional<QVariantList> array(const QString &key) const;
+    std::optional<QByteArray> data(const QString &key) const override;
+    std::optional<QVariantList> array(const QString &key) const override;
     std::optional<QString> string(const QString &key) const;
 
     /// Lenient reads as the platform does them: a missing key gives false / 0; texts such as "YES", "true",
@@ -53,17 +55,27 @@ public:
     qint64 integerValue(const QString &key) const;
 
     /// Stores the value; an invalid QVariant removes the key. The argument domain still wins for reads.
-    void set(const QString &key, const QVariant &value);
+    void set(const QString &key, const QVariant &value) override;
     void remove(const QString &key);
     /// Writes pending changes to disk atomically (they are also written soon after, and when the object goes);
-    /// false when the file cannot be written, and from then on for this object.
-    bool sync();
+    /// false when this write did not reach the disk. Changes that could not be written stay pending.
+    bool sync() override;
+    /// Why the last sync() failed: the file and the system's reason.
+    QString syncFailure() const override { return m_syncFailure; }
+    /// Part of the file could not be parsed when it was loaded (its readable values are kept).
+    bool hadUnreadableContent() const override { return m_hadUnreadableContent; }
+    /// Copies the file to "<name>.unreadable-<UTC time>.conf" beside it, never over an existing file.
+    std::optional<QString> keepCopy() const override;
     QString filePath() const;
 
 private:
     explicit UserDefaults(std::unique_ptr<QSettings> settings);
+    static std::unique_ptr<QSettings> open(const QString &filePath);
+    QString failureReason() const;
 
     std::unique_ptr<QSettings> m_settings;
+    QString m_syncFailure;
+    bool m_hadUnreadableContent = false;
     QVariantMap m_registered;
     QVariantMap m_arguments;
 };

@@ -88,6 +88,8 @@ void BannerList::render()
         QColor tint;
     };
     QList<Item> items;
+    if (const std::optional<QString> &unreadable = m_store.unreadableAccounts())
+        items.append({u"exclamationmark.triangle.fill"_qs, *unreadable, u"unreadableAccountsBanner"_qs, colors.orange()});
     const QList<PloiAccount> &accounts = m_store.accounts();
     for (const PloiAccount &account : accounts) {
         const auto error = m_store.errors().constFind(account.id);

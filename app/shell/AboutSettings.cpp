@@ -7,6 +7,7 @@
 #include "platform/BundleInfo.h"
 #include "platform/Pasteboard.h"
 #include "platform/SymbolIcon.h"
+#include "platform/SystemRelease.h"
 #include "platform/Workspace.h"
 
 #include <QApplication>
@@ -67,7 +68,7 @@ SupportDetails AboutSettings::supportDetails()
         const auto value = BundleInfo::value(QString::fromLatin1(key));
         return value && !value->isEmpty() ? *value : QStringLiteral("?");
     };
-    return SupportDetails::forRunningSystem(entry("CFBundleShortVersionString"), entry("CFBundleVersion"));
+    return SupportDetails(entry("CFBundleShortVersionString"), entry("CFBundleVersion"), SystemRelease::describe());
 }
 
 QWidget *AboutSettings::identitySection()

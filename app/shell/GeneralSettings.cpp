@@ -14,6 +14,7 @@
 #include <QFormLayout>
 #include <QFrame>
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -103,8 +104,10 @@ QWidget *GeneralSettings::behaviourSection()
     const double stored = m_defaults.object(refreshIntervalKey) ? m_defaults.doubleValue(refreshIntervalKey) : 120.0;
     m_refreshPicker->setCurrentIndex(int(refreshChoices().indexOf(stored)));
     connect(m_refreshPicker, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (!m_updating && index >= 0)
-            refreshIntervalChanged(m_refreshPicker->itemData(index).toDouble());
+        if (m_updating || index < 0 || refreshIntervalChanged(m_refreshPicker->itemData(index).toDouble()))
+            return;
+        const QScopedValueRollback updating(m_updating, true);
+        m_refreshPicker->setCurrentIndex(int(refreshChoices().indexOf(m_store.refreshInterval())));
     });
     rows->addRow(tr("Refresh every"), m_refreshPicker);
 
@@ -112,9 +115,15 @@ QWidget *GeneralSettings::behaviourSection()
         auto *toggle = new QCheckBox(text, box);
         toggle->setObjectName(name);
         toggle->setChecked(m_defaults.object(key) ? m_defaults.boolValue(key) : true);
-        connect(toggle, &QCheckBox::toggled, this, [this, key](bool on) {
-            m_defaults.set(key, on);
-            notificationsToggled(on);
+        connect(toggle, &QCheckBox::toggled, this, [this, key, toggle](bool on) {
+            if (m_updating)
+                return;
+            if (saveSetting(key, on)) {
+                notificationsToggled(on);
+                return;
+            }
+            const QScopedValueRollback updating(m_updating, true);
+            toggle->setChecked(!on);
         });
         rows->addRow(toggle);
     };
@@ -127,7 +136,12 @@ QWidget *GeneralSettings::behaviourSection()
     connect(m_terminalPicker, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (m_updating || index < 0)
             return;
-        m_defaults.set(sshTerminalKey, m_terminalPicker->itemData(index).toString());
+        const std::optional<QString> before = m_defaults.string(sshTerminalKey);
+        if (!saveSetting(sshTerminalKey, m_terminalPicker->itemData(index).toString())) {
+            const QScopedValueRollback updating(m_updating, true);
+            m_terminalPicker->setCurrentIndex(m_terminalPicker->findData(before.value_or(QString())));
+            return;
+        }
         showTerminalNote(TerminalLauncher(m_defaults, m_environment.workspace));
     });
     rows->addRow(tr("Open SSH sessions in"), m_terminalPicker);
@@ -143,6 +157,9 @@ QWidget *GeneralSettings::behaviourSection()
     rows->addRow(m_launchToggle);
     m_launchErrorLabel = warningLabel(u"launchErrorLabel"_qs, box);
     rows->addRow(m_launchErrorLabel);
+    m_saveErrorLabel = warningLabel(u"saveErrorLabel"_qs, box);
+    m_saveErrorLabel->hide();
+    rows->addRow(m_saveErrorLabel);
     return section;
 }
 
@@ -152,10 +169,25 @@ void GeneralSettings::showEvent(QShowEvent *event)
     selectPreferredTerminal();
 }
 
-void GeneralSettings::refreshIntervalChanged(double seconds)
+bool GeneralSettings::refreshIntervalChanged(double seconds)
 {
-    m_defaults.set(refreshIntervalKey, seconds);
+    if (!saveSetting(refreshIntervalKey, seconds))
+        return false;
     m_store.setRefreshInterval(seconds);
+    return true;
+}
+
+bool GeneralSettings::saveSetting(const QString &key, const QVariant &value)
+{
+    try {
+        m_defaults.save(key, value);
+        m_saveError.reset();
+    } catch (const SettingsStorage::SaveError &error) {
+        m_saveError = error.userMessage();
+    }
+    m_saveErrorLabel->setText(m_saveError.value_or(QString()));
+    m_saveErrorLabel->setVisible(m_saveError.has_value());
+    return !m_saveError;
 }
 
 void GeneralSettings::notificationsToggled(bool enabled)

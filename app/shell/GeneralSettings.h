@@ -21,8 +21,9 @@ class ServerStore;
 class TerminalLauncher;
 class UserDefaults;
 
-// The General tab: the Ploi accounts, then the behaviour settings. Each control writes its user-defaults key as
-// soon as it changes; the refresh interval also goes to the store at once.
+// The General tab: the Ploi accounts, then the behaviour settings. Each control saves its user-defaults key as
+// soon as it changes (a save that fails is shown and the control goes back); the refresh interval also goes to the
+// store at once.
 class GeneralSettings : public QWidget
 {
     Q_OBJECT
@@ -47,8 +48,11 @@ public:
     PloiAccountsSection *accountsSection() const { return m_accounts; }
     bool launchAtLogin() const { return m_launchAtLogin; }
     const std::optional<QString> &launchError() const { return m_launchError; }
+    // Why the last setting the user changed could not be saved; cleared by the next one saved.
+    const std::optional<QString> &saveError() const { return m_saveError; }
 
-    void refreshIntervalChanged(double seconds);
+    // Saves the interval and hands it to the store; false when it could not be saved.
+    bool refreshIntervalChanged(double seconds);
     void notificationsToggled(bool enabled);
     // Stores the preferred terminal (the chosen one while installed, else Terminal) and offers Terminal and the
     // other installed ones, with a note when the preferred one cannot be found.
@@ -62,6 +66,8 @@ private:
     QWidget *behaviourSection();
     void showLaunchState();
     void showTerminalNote(const TerminalLauncher &launcher);
+    // Saves a changed setting; on failure shows why and answers false (the stored value stays as it was).
+    bool saveSetting(const QString &key, const QVariant &value);
 
     ServerStore &m_store;
     UserDefaults &m_defaults;
@@ -69,6 +75,7 @@ private:
     LoginItem m_loginItem;
     bool m_launchAtLogin = false;
     std::optional<QString> m_launchError;
+    std::optional<QString> m_saveError;
     bool m_updating = false;
 
     PloiAccountsSection *m_accounts = nullptr;
@@ -77,6 +84,7 @@ private:
     QLabel *m_terminalNote = nullptr;
     QCheckBox *m_launchToggle = nullptr;
     QLabel *m_launchErrorLabel = nullptr;
+    QLabel *m_saveErrorLabel = nullptr;
 };
 
 } // namespace vantry

@@ -3,6 +3,7 @@
 #include "app/panel/ConfirmDestructiveAction.h"
 #include "app/panel/TextColor.h"
 #include "app/shell/SettingsFonts.h"
+#include "kit/Error.h"
 #include "kit/ploi/PloiDashboard.h"
 #include "kit/store/ServerStore.h"
 #include "platform/PanelColors.h"
@@ -65,6 +66,13 @@ PloiAccountsSection::PloiAccountsSection(ServerStore &store, std::function<void(
     box->setFrameShape(QFrame::StyledPanel);
     auto *content = new QVBoxLayout(box);
     content->setSpacing(8);
+    m_problem = new QLabel(box);
+    m_problem->setObjectName(u"accountsProblem"_qs);
+    m_problem->setWordWrap(true);
+    m_problem->setTextFormat(Qt::PlainText);
+    m_problem->setTextInteractionFlags(Qt::TextSelectableByMouse); // the path of a kept copy can be copied
+    setTextColor(m_problem, colors.red());
+    content->addWidget(m_problem);
     m_rows = new QVBoxLayout;
     m_rows->setSpacing(8);
     content->addLayout(m_rows);
@@ -139,6 +147,9 @@ void PloiAccountsSection::renderNow()
     }
     for (const PloiAccount &account : m_store.accounts())
         m_rows->addWidget(makeRow(account));
+    const std::optional<QString> problem = m_removalError ? m_removalError : m_store.unreadableAccounts();
+    m_problem->setText(problem.value_or(QString()));
+    m_problem->setVisible(problem.has_value());
 }
 
 QWidget *PloiAccountsSection::makeRow(const PloiAccount &account)
@@ -236,19 +247,27 @@ void PloiAccountsSection::confirmRemoval(const PloiAccount &account)
             if (self)
                 self->m_removing.reset();
             if (confirmed)
-                removeAccount(store, id);
+                removeAccount(self, store, id);
         });
 }
 
-QCoro::Task<void> PloiAccountsSection::removeAccount(QPointer<ServerStore> store, QString id)
+QCoro::Task<void> PloiAccountsSection::removeAccount(QPointer<PloiAccountsSection> self, QPointer<ServerStore> store,
+                                                      QString id)
 {
     if (!store)
         co_return;
+    std::optional<QString> failure;
     try {
         co_await store->removeAccount(id);
-    } catch (const std::exception &) {
-        // Nothing changed in the store; the row stays, which is all the user sees of it.
+    } catch (const Error &error) {
+        failure = error.userMessage(); // nothing changed: the row stays, with the reason above the list
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
     }
+    if (!self)
+        co_return;
+    self->m_removalError = std::move(failure);
+    self->renderNow();
 }
 
 } // namespace vantry

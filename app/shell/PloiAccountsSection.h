@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class QLabel;
 class QMenu;
 class QVBoxLayout;
 
@@ -50,13 +51,17 @@ public:
     void renderNow();
 
 private:
-    static QCoro::Task<void> removeAccount(QPointer<ServerStore> store, QString id);
+    static QCoro::Task<void> removeAccount(QPointer<PloiAccountsSection> self, QPointer<ServerStore> store,
+                                           QString id);
     void scheduleRender();
     QWidget *makeRow(const PloiAccount &account);
 
     ServerStore &m_store;
     std::function<void(const QUrl &)> m_openURL;
     QVBoxLayout *m_rows = nullptr;
+    // Above the rows: why the last removal failed, else that the saved accounts could not be read.
+    QLabel *m_problem = nullptr;
+    std::optional<QString> m_removalError;
     QPointer<AccountSheet> m_sheet;
     std::optional<PloiAccount> m_removing;
     bool m_renderPending = false;

@@ -2,6 +2,7 @@
 
 #include "platform/Workspace.h"
 
+#include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -79,8 +80,9 @@ void Updater::offerUpdate(const AppcastItem &item, QWidget *parent)
     if (item.releaseNotes.isValid() && !item.releaseNotes.isEmpty()) {
         QPushButton *notes = box->addButton(tr("Release Notes"), QMessageBox::HelpRole);
         notes->setObjectName(QStringLiteral("releaseNotesButton"));
-        // A help-role button would close the box; the notes open beside it instead.
-        disconnect(notes, nullptr, box, nullptr);
+        // The box closes on a click of any button in its button box; the notes open beside the offer instead, which
+        // stays until the user decides.
+        disconnect(notes, &QAbstractButton::clicked, box->findChild<QDialogButtonBox *>(), nullptr);
         connect(notes, &QPushButton::clicked, this, [this, url = item.releaseNotes] { openURL(url); });
     }
     box->addButton(tr("Later"), QMessageBox::RejectRole)->setObjectName(QStringLiteral("laterButton"));

@@ -6,6 +6,7 @@
 #include "kit/ploi/DemoPloiService.h"
 #include "kit/ploi/PloiClient.h"
 #include "kit/ploi/PloiDashboard.h"
+#include "kit/ploi/UnknownTokenService.h"
 #include "kit/store/InMemoryTokenStore.h"
 #include "kit/store/Keychain.h"
 #include "kit/store/KeychainTokenStore.h"
@@ -169,7 +170,13 @@ std::shared_ptr<PloiService> VantryApp::makeClient(const QString &token) const
 
 std::shared_ptr<PloiService> VantryApp::makeDemoService(const QString &token) const
 {
-    return token == acmeToken ? m_acmeDemo : m_personalDemo;
+    if (token == acmeToken)
+        return m_acmeDemo;
+    if (token == personalToken)
+        return m_personalDemo;
+    // An account added with a token of its own: sharing a demo account's service would make that account's
+    // listings count twice (server 103 flapping); Ploi would not know the token either.
+    return std::make_shared<UnknownTokenService>();
 }
 
 std::optional<QString> VantryApp::accountName(qint64 serverID) const

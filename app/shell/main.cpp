@@ -4,6 +4,7 @@
 #include "app/shell/SingleInstance.h"
 #include "app/shell/TrayItem.h"
 #include "app/shell/VantryApp.h"
+#include "kit/ploi/LogExcerpt.h"
 #include "kit/store/ServerStore.h"
 #include "platform/BundleInfo.h"
 #include "platform/SymbolIcon.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QStyle>
+#include <QThreadPool>
 
 using namespace vantry;
 
@@ -30,6 +32,13 @@ int main(int argc, char *argv[])
     if (instance.signalRunningInstance())
         return 0;
     instance.listen();
+
+    // The deploy-log patterns take about 10 ms to compile: done on another core while the panel is built, the first
+    // listing with a failed deploy need not wait for them.
+    QThreadPool::globalInstance()->start([] {
+        LogExcerpt::failurePattern();
+        LogExcerpt::noisePattern();
+    });
 
     SymbolIcon::ensureTheme();
     SymbolIcon::setStandardIconProvider(

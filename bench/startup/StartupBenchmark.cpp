@@ -1,8 +1,10 @@
 // Cold start of `vantry -VantryDemo YES` to its first painted panel, and its resident memory once the first refresh
 // has filled the shown panel, each next to a bare Qt Widgets program with a tray icon and one window, in one run.
-// Both run offscreen, where there is no tray, so each shows its window at once.
+// Both run offscreen, where there is no tray, so each shows its window at once. Then the first click on the tray icon
+// of a warm application (started, first listing in) to its painted panel (bench_startup_click).
 //   BENCH startup_time_vantry <ms> ms bound=<1.3 × bare> ratio=<vantry / bare>
 //   BENCH startup_rss_vantry <MiB> MiB bound=60 ratio=<vantry / bare>
+//   BENCH click_to_panel_warm <ms> ms bound=50
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,20 +41,29 @@ double residentMiB(qint64 pid)
     return 0;
 }
 
+// Offscreen, with the start-up marks on, in a throwaway home.
+QProcessEnvironment environment(const QTemporaryDir &home)
+{
+    QDir(home.path()).mkpath(QStringLiteral("runtime"));
+    // A runtime folder anyone else may enter makes Qt complain and repair it on every start.
+    QFile::setPermissions(
+        home.filePath(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("vantry.shell.debug=true"));
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
+    return env;
+}
+
 // Starts the program and waits for `paintedLine`, then for `settledLine` (when given) before reading its memory.
 std::optional<Sample> measure(
     const QString &program, const QStringList &arguments, const QByteArray &paintedLine, const QByteArray &settledLine)
 {
     QTemporaryDir home;
-    QDir(home.path()).mkpath(QStringLiteral("runtime"));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("vantry.shell.debug=true"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
-
     QProcess process;
-    process.setProcessEnvironment(env);
+    process.setProcessEnvironment(environment(home));
     process.setProcessChannelMode(QProcess::SeparateChannels);
     // The marks arrive on standard error; waitForReadyRead watches the current read channel only.
     process.setReadChannel(QProcess::StandardError);
@@ -89,6 +100,23 @@ std::optional<Sample> measure(
     return sample;
 }
 
+// The click helper's own measurement: "click <ms>".
+std::optional<double> measureClick()
+{
+    QTemporaryDir home;
+    QProcess process;
+    process.setProcessEnvironment(environment(home));
+    process.start(QStringLiteral(CLICK_BINARY), {});
+    if (!process.waitForFinished(timeoutMs) || process.exitCode() != 0) {
+        std::fprintf(stderr, "the click helper failed:\n%s\n", process.readAllStandardError().constData());
+        return std::nullopt;
+    }
+    const QByteArray out = process.readAllStandardOutput().trimmed();
+    if (!out.startsWith("click "))
+        return std::nullopt;
+    return out.mid(6).toDouble();
+}
+
 double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -103,13 +131,14 @@ int main(int argc, char *argv[])
     const QString vantry = QStringLiteral(VANTRY_BINARY);
     const QString bare = QStringLiteral(BARE_BINARY);
 
-    QList<double> vantryStart, vantryRSS, bareStart, bareRSS;
+    QList<double> vantryStart, vantryRSS, bareStart, bareRSS, click;
     // Alternate the two so drifts of the machine hit both alike; the first round only warms the file cache.
     for (int round = 0; round <= runs; ++round) {
         const auto v = measure(vantry, { QStringLiteral("-VantryDemo"), QStringLiteral("YES") },
             "vantry.shell: panel painted", "vantry.shell: listing refreshed");
         const auto b = measure(bare, {}, "painted", {});
-        if (!v || !b)
+        const auto c = measureClick();
+        if (!v || !b || !c)
             return 1;
         if (round == 0)
             continue;
@@ -117,6 +146,7 @@ int main(int argc, char *argv[])
         vantryRSS.append(v->rssMiB);
         bareStart.append(b->startMs);
         bareRSS.append(b->rssMiB);
+        click.append(*c);
     }
 
     const double vStart = median(vantryStart), bStart = median(bareStart);
@@ -125,5 +155,6 @@ int main(int argc, char *argv[])
     std::printf("BENCH startup_time_vantry %.1f ms bound=%.1f ratio=%.2f\n", vStart, 1.3 * bStart, vStart / bStart);
     std::printf("BENCH startup_rss_bare %.1f MiB\n", bRSS);
     std::printf("BENCH startup_rss_vantry %.1f MiB bound=60 ratio=%.2f\n", vRSS, vRSS / bRSS);
+    std::printf("BENCH click_to_panel_warm %.1f ms bound=50\n", median(click));
     return 0;
 }

@@ -1,34 +1,15 @@
 #include "kit/ploi/SupportDetails.h"
 
-#include <QSysInfo>
 #include <QUrlQuery>
-#include <QVersionNumber>
 
 namespace vantry {
 
 const QString SupportDetails::email = QStringLiteral("support@vantry.app");
 
-SupportDetails::SupportDetails(const QString &shortVersion, const QString &build, const QString &systemName,
-                               int major, int minor, int patch)
+SupportDetails::SupportDetails(const QString &shortVersion, const QString &build, const QString &system)
     : version(shortVersion + QStringLiteral(" (") + build + u')')
+    , text(QStringLiteral("Vantry ") + version + u'\n' + system)
 {
-    QString systemVersion = QString::number(major) + u'.' + QString::number(minor);
-    if (patch != 0)
-        systemVersion += u'.' + QString::number(patch);
-    text = QStringLiteral("Vantry ") + version + u'\n' + systemName + u' ' + systemVersion;
-}
-
-SupportDetails SupportDetails::forRunningSystem(const QString &shortVersion, const QString &build)
-{
-    // productType is the distribution's id ("debian"); the pretty name without its version reads best.
-    QString name = QSysInfo::prettyProductName();
-    const QString productVersion = QSysInfo::productVersion();
-    const qsizetype at = name.indexOf(productVersion);
-    if (!productVersion.isEmpty() && productVersion != u"unknown" && at > 0)
-        name = name.left(at).trimmed();
-    const QVersionNumber number = QVersionNumber::fromString(productVersion);
-    return SupportDetails(shortVersion, build, name, number.majorVersion(), number.minorVersion(),
-                          number.microVersion());
 }
 
 QUrl SupportDetails::mailURL() const

@@ -9,15 +9,12 @@ namespace vantry {
 struct SupportDetails
 {
     QString version; ///< "1.4 (27)"
-    QString text;    ///< "Vantry 1.4 (27)\nDebian GNU/Linux 12.0"
+    QString text;    ///< "Vantry 1.4 (27)\nDebian GNU/Linux 12.11 (bookworm)"
 
     static const QString email;
 
-    /// `systemName` is the operating system's name ("Debian GNU/Linux"); the numbers are its version.
-    SupportDetails(const QString &shortVersion, const QString &build, const QString &systemName, int major, int minor,
-                   int patch);
-    /// The running system, read from the platform (distribution name and version).
-    static SupportDetails forRunningSystem(const QString &shortVersion, const QString &build);
+    /// `system` names the operating system and its version as the system states them ("Debian GNU/Linux 12.11").
+    SupportDetails(const QString &shortVersion, const QString &build, const QString &system);
 
     QUrl mailURL() const;
 

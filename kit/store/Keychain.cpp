@@ -4,25 +4,59 @@
 
 #include <QCoreApplication>
 #include <QCoroSignal>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QPointer>
 #include <QStringDecoder>
 
 #include <qt6keychain/keychain.h>
+
+#include <algorithm>
 
 namespace vantry {
 
 namespace {
 
-// Starts the job and waits for it at most `limit`. The job belongs to the application object and is never
-// deleted while the secret store still works on it: a job that times out deletes itself when it finishes
-// (or with the application), so a late answer touches no freed memory.
+// The jobs given up on, by item, until they end. The secret store may still carry such a job out, so a later call on
+// the same item starts only after it: the calls on one item take effect in the order they were made.
+QHash<QString, QPointer<QKeychain::Job>> &unfinishedJobs()
+{
+    static QHash<QString, QPointer<QKeychain::Job>> jobs;
+    return jobs;
+}
+
+void giveUp(QKeychain::Job *job, const QString &item)
+{
+    // The job deletes itself when it ends (or with the application), so a late answer touches no freed memory.
+    job->setAutoDelete(true);
+    unfinishedJobs().insert(item, job);
+    QObject::connect(job, &QKeychain::Job::finished, [item, job] {
+        if (unfinishedJobs().value(item) == job)
+            unfinishedJobs().remove(item);
+    });
+}
+
+// Starts the job once no earlier job on the item is unfinished and waits for it, all within `limit`.
 template<typename JobType>
-QCoro::Task<JobType *> run(JobType *job, std::chrono::milliseconds limit)
+QCoro::Task<JobType *> run(JobType *job, QString item, std::chrono::milliseconds limit)
 {
     job->setAutoDelete(false);
+    QElapsedTimer waited;
+    waited.start();
+    if (const QPointer<QKeychain::Job> earlier = unfinishedJobs().value(item)) {
+        const auto ended = co_await qCoro(earlier.data(), &QKeychain::Job::finished, limit);
+        if (!ended) {
+            // Still queued behind it: this one starts when it ends.
+            QObject::connect(earlier.data(), &QKeychain::Job::finished, job, &QKeychain::Job::start);
+            giveUp(job, item);
+            throw KeychainError::timedOut();
+        }
+    }
     job->start(); // always queued: finished() cannot be emitted before we wait for it
-    const auto finished = co_await qCoro(static_cast<QKeychain::Job *>(job), &QKeychain::Job::finished, limit);
+    const auto left = std::max(limit - std::chrono::milliseconds(waited.elapsed()), std::chrono::milliseconds(0));
+    const auto finished = co_await qCoro(static_cast<QKeychain::Job *>(job), &QKeychain::Job::finished, left);
     if (!finished) {
-        job->setAutoDelete(true);
+        giveUp(job, item);
         throw KeychainError::timedOut();
     }
     co_return job;
@@ -51,7 +85,8 @@ QCoro::Task<std::optional<QString>> Keychain::read(QString account) const
 {
     auto *job = new QKeychain::ReadPasswordJob(m_service, QCoreApplication::instance());
     job->setKey(account);
-    co_await run(job, m_timeLimit);
+    const QString item = m_service + u'/' + account; // named: g++ 12 mishandles temporaries in co_await
+    co_await run(job, item, m_timeLimit);
     const JobRelease release{job};
 
     if (job->error() == QKeychain::EntryNotFound)
@@ -72,7 +107,8 @@ QCoro::Task<void> Keychain::write(QString value, QString account) const
     auto *job = new QKeychain::WritePasswordJob(m_service, QCoreApplication::instance());
     job->setKey(account);
     job->setTextData(value); // the secret store replaces an existing item's value
-    co_await run(job, m_timeLimit);
+    const QString item = m_service + u'/' + account; // named: g++ 12 mishandles temporaries in co_await
+    co_await run(job, item, m_timeLimit);
     const JobRelease release{job};
 
     if (job->error() != QKeychain::NoError)
@@ -83,7 +119,8 @@ QCoro::Task<void> Keychain::remove(QString account) const
 {
     auto *job = new QKeychain::DeletePasswordJob(m_service, QCoreApplication::instance());
     job->setKey(account);
-    co_await run(job, m_timeLimit);
+    const QString item = m_service + u'/' + account; // named: g++ 12 mishandles temporaries in co_await
+    co_await run(job, item, m_timeLimit);
     const JobRelease release{job};
 
     if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)

@@ -10,7 +10,8 @@ namespace vantry {
 
 /// Generic secrets in the desktop's secret store, one item per account name under one service.
 /// Every call is awaitable and gives up with a KeychainError after the time limit, so a store that never
-/// answers (a locked keyring waiting for its prompt, a hung daemon) cannot hang its caller.
+/// answers (a locked keyring waiting for its prompt, a hung daemon) cannot hang its caller. A call given up on may
+/// still be carried out later; the calls on one item always take effect in the order they were made.
 class Keychain
 {
 public:

@@ -1,7 +1,5 @@
 #include "kit/store/KeychainTokenStore.h"
 
-#include "kit/store/KeychainError.h"
-
 namespace vantry {
 
 KeychainTokenStore::KeychainTokenStore(Keychain keychain) : m_keychain(std::move(keychain)) {}
@@ -14,12 +12,8 @@ QString KeychainTokenStore::itemAccount(const QString &accountID)
 QCoro::Task<std::optional<QString>> KeychainTokenStore::token(QString accountID)
 {
     const Keychain keychain = m_keychain;
-    try {
-        co_return co_await keychain.read(itemAccount(accountID));
-    } catch (const KeychainError &) {
-        // An unreadable item looks like a missing one; the store reports the token as missing.
-        co_return std::nullopt;
-    }
+    const QString item = itemAccount(accountID);
+    co_return co_await keychain.read(item);
 }
 
 QCoro::Task<void> KeychainTokenStore::setToken(std::optional<QString> token, QString accountID)

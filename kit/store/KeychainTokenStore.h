@@ -15,7 +15,7 @@ public:
     /// The item's account name for an account id.
     static QString itemAccount(const QString &accountID);
 
-    /// None when there is no item or it cannot be read.
+    /// None when there is no item (or its data is not text). Throws KeychainError when the secret store fails.
     QCoro::Task<std::optional<QString>> token(QString accountID) override;
     /// Trims whitespace and line breaks; an empty or missing token deletes the item. Throws KeychainError.
     QCoro::Task<void> setToken(std::optional<QString> token, QString accountID) override;

@@ -1,13 +1,12 @@
 #include "kit/store/ServerStore.h"
 
 #include "kit/ploi/PloiAPIError.h"
-#include "platform/UserDefaults.h"
 
 #include <cmath>
 
 namespace vantry {
 
-ServerStore::ServerStore(TokenStore *tokenStore, UserDefaults *defaults, ServiceFactory makeService,
+ServerStore::ServerStore(TokenStore *tokenStore, SettingsStorage *defaults, ServiceFactory makeService,
                          double refreshInterval, std::shared_ptr<Clock> clock, QObject *parent)
     : QObject(parent)
     , m_refreshInterval(refreshInterval)
@@ -35,11 +34,6 @@ QString ServerStore::accountsKey()
 QString ServerStore::favoritesKey()
 {
     return QStringLiteral("favoriteSiteIDs");
-}
-
-QString ServerStore::unreadableAccountsKey()
-{
-    return QStringLiteral("ploiAccounts.unreadable");
 }
 
 QString ServerStore::missingTokenMessage()
@@ -78,36 +72,30 @@ void ServerStore::loadFavorites()
 void ServerStore::loadAccounts()
 {
     const std::optional<QVariant> stored = m_defaults->object(accountsKey());
-    if (!stored)
-        return;
-    if (const std::optional<QByteArray> data = m_defaults->data(accountsKey())) {
-        if (std::optional<QList<PloiAccount>> accounts = PloiAccount::decodeList(*data)) {
-            m_accounts = std::move(*accounts);
-            return;
+    if (stored) {
+        if (const std::optional<QByteArray> data = m_defaults->data(accountsKey())) {
+            if (std::optional<QList<PloiAccount>> accounts = PloiAccount::decodeList(*data)) {
+                m_accounts = std::move(*accounts);
+                return;
+            }
         }
+    } else if (!m_defaults->hadUnreadableContent()) {
+        return; // nothing saved yet
     }
-    // Unreadable: start without accounts, but keep the value so the next save does not destroy it.
-    m_unreadableAccounts = *stored;
+    // The saved list is there but unreadable, or lost in a damaged file: keep the file as it is now, before the
+    // next save replaces it, and say so.
+    const std::optional<QString> copy = m_defaults->keepCopy();
+    m_unreadableAccounts = copy ? QStringLiteral("Vantry could not read its saved accounts. A copy of its settings "
+                                                 "was kept in %1.")
+                                      .arg(*copy)
+                                : QStringLiteral("Vantry could not read its saved accounts, and could not keep a "
+                                                 "copy of its settings.");
 }
 
-void ServerStore::saveAccounts()
+void ServerStore::commitAccounts(QList<PloiAccount> accounts)
 {
-    if (m_unreadableAccounts) {
-        m_defaults->set(unreadableAccountsKey(), *m_unreadableAccounts);
-        m_unreadableAccounts.reset();
-    }
-    m_defaults->set(accountsKey(), PloiAccount::encodeList(m_accounts));
-    m_defaults->sync();
-}
-
-void ServerStore::saveFavorites()
-{
-    QVariantList ids;
-    ids.reserve(m_favoriteSiteIDs.size());
-    for (qint64 id : std::as_const(m_favoriteSiteIDs))
-        ids.append(QVariant::fromValue(id));
-    m_defaults->set(favoritesKey(), ids);
-    m_defaults->sync();
+    m_defaults->save(accountsKey(), PloiAccount::encodeList(accounts));
+    mutate(m_accounts, [&](QList<PloiAccount> &list) { list = std::move(accounts); }, &ServerStore::accountsChanged);
 }
 
 // ---- Property writers ----
@@ -134,56 +122,31 @@ void ServerStore::setOnReachabilityChange(std::function<void(const ServerReachab
     Q_EMIT onReachabilityChangeChanged();
 }
 
-void ServerStore::setAccounts(QList<PloiAccount> accounts)
-{
-    assign(m_accounts, std::move(accounts), &ServerStore::accountsChanged);
-    saveAccounts();
-}
-
 void ServerStore::appendAccount(const PloiAccount &account)
 {
-    mutate(m_accounts, [&](QList<PloiAccount> &list) { list.append(account); }, &ServerStore::accountsChanged);
-    saveAccounts();
+    QList<PloiAccount> accounts = m_accounts;
+    accounts.append(account);
+    commitAccounts(std::move(accounts));
 }
 
 void ServerStore::removeAccounts(const QString &id)
 {
-    mutate(
-        m_accounts, [&](QList<PloiAccount> &list) { list.removeIf([&](const PloiAccount &a) { return a.id == id; }); },
-        &ServerStore::accountsChanged);
-    saveAccounts();
+    QList<PloiAccount> accounts = m_accounts;
+    accounts.removeIf([&](const PloiAccount &a) { return a.id == id; });
+    commitAccounts(std::move(accounts));
 }
 
-void ServerStore::setAccountName(const QString &id, const QString &name)
+void ServerStore::setAccountDetails(const QString &id, const QString &name, AccountColor color)
 {
-    mutate(
-        m_accounts,
-        [&](QList<PloiAccount> &list) {
-            for (PloiAccount &account : list) {
-                if (account.id == id) {
-                    account.name = name;
-                    break;
-                }
-            }
-        },
-        &ServerStore::accountsChanged);
-    saveAccounts();
-}
-
-void ServerStore::setAccountColor(const QString &id, AccountColor color)
-{
-    mutate(
-        m_accounts,
-        [&](QList<PloiAccount> &list) {
-            for (PloiAccount &account : list) {
-                if (account.id == id) {
-                    account.color = color;
-                    break;
-                }
-            }
-        },
-        &ServerStore::accountsChanged);
-    saveAccounts();
+    QList<PloiAccount> accounts = m_accounts;
+    for (PloiAccount &account : accounts) {
+        if (account.id == id) {
+            account.name = name;
+            account.color = color;
+            break;
+        }
+    }
+    commitAccounts(std::move(accounts));
 }
 
 void ServerStore::setServers(QList<Server> servers)
@@ -241,9 +204,13 @@ void ServerStore::setFavoriteSiteIDs(QList<qint64> ids)
 {
     if (m_favoriteSiteIDs == ids)
         return;
+    QVariantList stored;
+    stored.reserve(ids.size());
+    for (qint64 id : std::as_const(ids))
+        stored.append(QVariant::fromValue(id));
+    m_defaults->save(favoritesKey(), stored);
     m_favoriteSiteIDs = std::move(ids);
     Q_EMIT favoriteSiteIDsChanged();
-    saveFavorites();
 }
 
 void ServerStore::setAutoRefresh(JobHandle job)

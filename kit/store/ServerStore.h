@@ -11,10 +11,12 @@
 #include "kit/store/Clock.h"
 #include "kit/store/PloiAccount.h"
 #include "kit/store/ServerWatch.h"
+#include "kit/store/SettingsStorage.h"
 #include "kit/store/TokenStore.h"
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -30,8 +32,6 @@
 #include <stop_token>
 
 namespace vantry {
-
-class UserDefaults;
 
 /**
  * The application's one model object: accounts, the listing of every account's servers and sites, errors and
@@ -96,8 +96,9 @@ public:
     };
 
     /// Builds the store and loads the accounts ("ploiAccounts") and favourites ("favoriteSiteIDs"). Starts nothing,
-    /// announces nothing and writes nothing. `tokenStore` and `defaults` must outlive the store.
-    ServerStore(TokenStore *tokenStore, UserDefaults *defaults, ServiceFactory makeService, double refreshInterval,
+    /// announces nothing and saves nothing; an unreadable account list is copied aside at once (see
+    /// unreadableAccounts()). `tokenStore` and `defaults` must outlive the store.
+    ServerStore(TokenStore *tokenStore, SettingsStorage *defaults, ServiceFactory makeService, double refreshInterval,
                 std::shared_ptr<Clock> clock = Clock::system(), QObject *parent = nullptr);
     ~ServerStore() override;
 
@@ -105,9 +106,6 @@ public:
     static QString accountsKey();
     /// "favoriteSiteIDs"
     static QString favoritesKey();
-    /// Where a stored account list that could not be read is kept before it is overwritten:
-    /// "ploiAccounts.unreadable".
-    static QString unreadableAccountsKey();
     /// The error text of an account without a stored token.
     static QString missingTokenMessage();
 
@@ -132,7 +130,9 @@ public:
     }
     TokenStore *tokenStore() const { return m_tokenStore; }
     const ServiceFactory &makeService() const { return m_makeService; }
-    UserDefaults *defaults() const { return m_defaults; }
+    SettingsStorage *defaults() const { return m_defaults; }
+    /// Set at construction when the saved account list could not be read: says so and where the copy was kept.
+    const std::optional<QString> &unreadableAccounts() const { return m_unreadableAccounts; }
     const JobHandle &autoRefresh() const { return m_autoRefresh; }
     /// Account id → the servers its last successful refresh kept.
     const QMap<QString, QList<Server>> &accountServers() const { return m_accountServers; }
@@ -166,26 +166,31 @@ public:
     /// The typed name trimmed; "Ploi" when nothing is left.
     static QString accountDisplayName(const QString &name);
     /// Checks the token against Ploi, stores it, appends the account, refreshes and restarts the loop.
-    /// Throws the token check's PloiAPIError or the token store's error; nothing is stored then.
+    /// Throws the token check's PloiAPIError, the token store's error or SettingsStorage::SaveError; nothing is
+    /// stored then (a token already written is taken out again).
     QCoro::Task<PloiAccount> addAccount(QString name, AccountColor color, QString token);
     /// Renames and recolours; a non-blank token is checked, stored, clears the account's error and pause and is
-    /// followed by a refresh. Unknown id: nothing. Throws like addAccount, before anything changes.
+    /// followed by a refresh (queued behind a running pass). Unknown id: nothing. Throws like addAccount; nothing
+    /// has changed then.
     QCoro::Task<void> updateAccount(QString id, QString name, AccountColor color, std::optional<QString> token);
-    /// Deletes the token (throws the token store's error, changing nothing), removes and purges the account, and
-    /// stops the loop when no account is left.
+    /// Deletes the token, removes and purges the account, and stops the loop when no account is left. Throws the
+    /// token store's error or SettingsStorage::SaveError; the account and its token stay then.
     QCoro::Task<void> removeAccount(QString id);
     void purgeAccounts(const QSet<QString> &ids);
     /// Rebuilds `servers` and `serverAccounts` from `accountServers`; a shared server stays with the first account.
     void rebuildServers();
 
     // Refresh.
-    /// One refresh pass over every account, one after another; returns at once while a pass runs. Never throws.
+    /// One refresh pass over every account, one after another; returns at once while a pass runs (a token replaced
+    /// meanwhile queues one more). Never throws.
     QCoro::Task<void> refresh();
     /// Never throws: failures become the account's error (and, for a rate limit, its pause).
     QCoro::Task<void> refreshAccount(QString id);
-    /// The sites of every server, fetched concurrently; the first failure stops the others and is rethrown.
+    /// The sites of every server, fetched concurrently, at most 6 requests at a time (the next starts as one ends);
+    /// the first failure stops the others and is rethrown.
     QCoro::Task<SitesMap> fetchSites(QList<Server> servers, std::shared_ptr<PloiService> service);
     /// The error's message becomes the account's error; a rate limit also pauses the account (60 s without delay).
+    /// Nothing for an account the store no longer holds.
     void recordError(const std::exception &error, const QString &accountID);
     static QList<Site> failedSites(const SitesMap &sites);
     static QList<Site> deployingSites(const SitesMap &sites);
@@ -238,6 +243,7 @@ public:
     QList<ServerGroup> groups(const QString &search, const std::optional<QString> &accountID = std::nullopt) const;
     QList<Favorite> favorites(const QString &search, const std::optional<QString> &accountID = std::nullopt) const;
     bool isFavorite(const Site &site) const;
+    /// Marks or unmarks and saves; a failed save changes nothing and becomes a failure notice.
     void toggleFavorite(const Site &site);
     std::optional<QDateTime> unreachableSince(const Server &server) const;
     std::optional<Health> health() const;
@@ -282,11 +288,10 @@ private:
     }
 
     // Setters of the store's own properties (ServerStore.cpp). The set… ones assign, the others change in place.
-    void setAccounts(QList<PloiAccount> accounts); ///< also saves, even when equal
+    // The account list changes save first and change nothing when the save fails (SettingsStorage::SaveError).
     void appendAccount(const PloiAccount &account);
     void removeAccounts(const QString &id);
-    void setAccountName(const QString &id, const QString &name);
-    void setAccountColor(const QString &id, AccountColor color);
+    void setAccountDetails(const QString &id, const QString &name, AccountColor color);
     void setServers(QList<Server> servers);
     void setSites(SitesMap sites);
     void setLastUpdated(std::optional<QDateTime> time);
@@ -297,7 +302,7 @@ private:
     void insertPending(const QString &key);
     void setDeployFailures(QMap<qint64, DeployFailure> failures);
     void setDeployFailure(qint64 siteID, DeployFailure failure);
-    void setFavoriteSiteIDs(QList<qint64> ids); ///< also saves
+    void setFavoriteSiteIDs(QList<qint64> ids); ///< saves first; throws SettingsStorage::SaveError
     void setAutoRefresh(JobHandle job);
     void setAccountServers(const QString &accountID, QList<Server> servers);
     void removeAccountServers(const QString &accountID);
@@ -315,10 +320,11 @@ private:
     // Persistence (ServerStore.cpp).
     void loadFavorites();
     void loadAccounts();
-    void saveAccounts();
-    void saveFavorites();
+    void commitAccounts(QList<PloiAccount> accounts);
 
     // Refresh helpers (ServerStoreRefresh.cpp).
+    /// One pass over the accounts, for refresh().
+    QCoro::Task<void> runPass();
     bool isPaused(const QString &accountID) const;
     QSet<qint64> serversTakenBefore(const QString &accountID) const;
     bool isActiveAccount(const QString &accountID) const;
@@ -333,6 +339,9 @@ private:
     // Account helpers (ServerStoreAccounts.cpp).
     static QString trimmedToken(const QString &token);
     QCoro::Task<void> checkToken(QString token);
+    /// Writes the token, then runs `commit`; when either fails, puts `previous` back and rethrows.
+    QCoro::Task<void> replaceToken(QString id, std::optional<QString> token, std::optional<QString> previous,
+                                   std::function<void()> commit);
 
     QList<PloiAccount> m_accounts;
     QList<Server> m_servers;
@@ -349,7 +358,7 @@ private:
     std::function<void(const ServerReachabilityChange &)> m_onReachabilityChange;
     TokenStore *m_tokenStore = nullptr;
     ServiceFactory m_makeService;
-    UserDefaults *m_defaults = nullptr;
+    SettingsStorage *m_defaults = nullptr;
     JobHandle m_autoRefresh;
     QMap<QString, QList<Server>> m_accountServers;
     QMap<qint64, QString> m_serverAccounts;
@@ -358,8 +367,11 @@ private:
     QMap<qint64, QString> m_startedDeployments;
 
     std::shared_ptr<Clock> m_clock;
-    /// A stored account list that could not be decoded; set aside under unreadableAccountsKey() by the next save.
-    std::optional<QVariant> m_unreadableAccounts;
+    /// Account id → how often its token was replaced: a pass or poll that began with an older one records nothing.
+    QHash<QString, quint64> m_tokenVersions;
+    /// A token was replaced while a pass ran: run another pass right after it.
+    bool m_passQueued = false;
+    std::optional<QString> m_unreadableAccounts;
 };
 
 } // namespace vantry

@@ -87,25 +87,45 @@ QCoro::Task<void> ServerStore::pollDeployingSites()
             continue;
         std::sort(mine.begin(), mine.end());
 
-        // The refresh pass reports a missing token; the poll just leaves the account alone.
-        const std::optional<QString> token = co_await m_tokenStore->token(account.id);
-        if (!token || token->isEmpty())
+        // Checked after every wait, like ownership: a replaced token's answers are not recorded.
+        const quint64 tokenVersion = m_tokenVersions.value(account.id);
+        const auto tokenReplaced = [this, &account, tokenVersion] {
+            return m_tokenVersions.value(account.id) != tokenVersion;
+        };
+
+        // The refresh pass reports a missing token or a keyring error; the poll just leaves the account alone.
+        std::optional<QString> token;
+        try {
+            token = co_await m_tokenStore->token(account.id);
+        } catch (const std::exception &) {
+            continue;
+        }
+        if (!token || token->isEmpty() || tokenReplaced())
             continue;
         if (isPaused(account.id))
             continue;
 
         const std::shared_ptr<PloiService> service = m_makeService(*token);
         for (const qint64 id : std::as_const(mine)) {
+            // The account may have been removed, or Ploi may have stopped listing the server, meanwhile: a listing
+            // for a server nobody owns would stay for good.
+            if (tokenReplaced())
+                break;
+            if (!isServerInAccount(id, account.id))
+                continue;
             QList<Site> fetched;
             bool failed = false;
             try {
                 fetched = co_await service->sites(id);
             } catch (const std::exception &error) {
-                recordError(error, account.id);
+                if (!tokenReplaced())
+                    recordError(error, account.id);
                 failed = true;
             }
-            if (failed)
+            if (failed || tokenReplaced())
                 break;
+            if (!isServerInAccount(id, account.id))
+                continue;
             sortSitesByDomain(fetched);
             SitesMap updated = m_sites;
             updated.insert(id, fetched);

@@ -14,11 +14,17 @@ QList<Site> ServerStore::flatten(const SitesMap &sites)
 
 QCoro::Task<void> ServerStore::applySites(SitesMap sites, std::shared_ptr<PloiService> service)
 {
-    const QList<DeployOutcome> outcomes = DeployOutcome::detect(flatten(m_sites), flatten(sites));
+    // Most listings repeat the last one: compared once, such a listing finishes no deploy and installs nothing.
+    const bool unchanged = sites == m_sites;
+    const QList<DeployOutcome> outcomes =
+        unchanged ? QList<DeployOutcome>() : DeployOutcome::detect(flatten(m_sites), flatten(sites));
     // Kept for the last step: another caller may install a newer listing while this one waits for Ploi.
     const QList<Site> failed = failedSites(sites);
 
-    setSites(std::move(sites));
+    if (!unchanged) {
+        m_sites = std::move(sites); // already compared: setSites would compare again
+        Q_EMIT sitesChanged();
+    }
 
     QSet<qint64> failedIDs;
     for (const Site &site : failed)
@@ -27,10 +33,15 @@ QCoro::Task<void> ServerStore::applySites(SitesMap sites, std::shared_ptr<PloiSe
 
     for (DeployOutcome outcome : outcomes) {
         outcome = co_await resolveOutcome(std::move(outcome), service);
+        // Its account may have been removed meanwhile: nothing of it is announced or recorded then.
+        if (!hasServer(outcome.site.serverID))
+            continue;
         if (!outcome.succeeded) {
             std::optional<LogExcerpt> excerpt;
             if (outcome.deployment)
                 excerpt = co_await fetchExcerpt(service, outcome.site, outcome.deployment->id);
+            if (!hasServer(outcome.site.serverID))
+                continue;
             setDeployFailure(outcome.site.id, DeployFailure{outcome.site, outcome.deployment, excerpt});
             outcome.excerpt = excerpt;
         }
@@ -63,11 +74,15 @@ QCoro::Task<void> ServerStore::recordFoundFailure(Site site)
     } catch (const std::exception &) {
     }
 
+    if (!hasServer(site.serverID))
+        co_return;
     if (!latest || latest->status.kind() != DeploymentStatus::failed) {
         setDeployFailure(site.id, DeployFailure{site, std::nullopt, std::nullopt});
         co_return;
     }
     std::optional<LogExcerpt> excerpt = co_await fetchExcerpt(service, site, latest->id);
+    if (!hasServer(site.serverID))
+        co_return;
     setDeployFailure(site.id, DeployFailure{site, latest, std::move(excerpt)});
 }
 

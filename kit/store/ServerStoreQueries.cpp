@@ -180,7 +180,12 @@ void ServerStore::toggleFavorite(const Site &site)
         ids.removeAt(at);
     else
         ids.append(site.id);
-    setFavoriteSiteIDs(std::move(ids));
+    // Like the other actions on a site, a failure becomes the notice.
+    try {
+        setFavoriteSiteIDs(std::move(ids));
+    } catch (const SettingsStorage::SaveError &error) {
+        setNotice(Notice{Notice::Kind::failure, error.userMessage()});
+    }
 }
 
 std::optional<QDateTime> ServerStore::unreachableSince(const Server &server) const

@@ -14,30 +14,39 @@ namespace vantry {
 
 namespace {
 
+// As many site requests of one account in flight as the transport opens connections to one host: more would only
+// wait in its queue, each holding memory, and a very large account would hold tens of thousands.
+constexpr qsizetype maxSiteRequests = 6;
+
 // Shared by the concurrent site fetches of one account.
 struct SiteFetch
 {
+    QList<Server> servers;
+    qsizetype next = 0; ///< the next server to fetch
     std::stop_source stop;
     std::exception_ptr firstError;
     ServerStore::SitesMap result;
 };
 
-QCoro::Task<void> fetchSitesOfServer(std::shared_ptr<PloiService> service, qint64 serverID,
-                                     std::shared_ptr<SiteFetch> fetch)
+// One lane of the fetch: takes the next server whenever its request has ended, until none is left or one failed.
+QCoro::Task<void> fetchSitesInTurn(std::shared_ptr<PloiService> service, std::shared_ptr<SiteFetch> fetch)
 {
-    try {
-        // Named first: g++ 12 destroys temporaries of a co_await expression twice.
-        const std::stop_token stop = fetch->stop.get_token();
-        QList<Site> sites = co_await service->sites(serverID, stop);
-        if (fetch->firstError)
-            co_return;
-        ServerStore::sortSitesByDomain(sites);
-        fetch->result.insert(serverID, std::move(sites));
-    } catch (...) {
-        if (!fetch->firstError) {
-            // Record first, then stop: aborted siblings fail too and must see that they are not the first.
-            fetch->firstError = std::current_exception();
-            fetch->stop.request_stop();
+    while (!fetch->firstError && fetch->next < fetch->servers.size()) {
+        const qint64 serverID = fetch->servers.at(fetch->next++).id;
+        try {
+            // Named first: g++ 12 destroys temporaries of a co_await expression twice.
+            const std::stop_token stop = fetch->stop.get_token();
+            QList<Site> sites = co_await service->sites(serverID, stop);
+            if (fetch->firstError)
+                co_return;
+            ServerStore::sortSitesByDomain(sites);
+            fetch->result.insert(serverID, std::move(sites));
+        } catch (...) {
+            if (!fetch->firstError) {
+                // Record first, then stop: aborted siblings fail too and must see that they are not the first.
+                fetch->firstError = std::current_exception();
+                fetch->stop.request_stop();
+            }
         }
     }
 }
@@ -63,7 +72,15 @@ QCoro::Task<void> ServerStore::refresh()
     if (m_isRefreshing)
         co_return;
     setIsRefreshing(true);
+    do {
+        m_passQueued = false;
+        co_await runPass();
+    } while (m_passQueued);
+    setIsRefreshing(false);
+}
 
+QCoro::Task<void> ServerStore::runPass()
+{
     QSet<QString> stale;
     for (auto it = m_accountServers.cbegin(); it != m_accountServers.cend(); ++it) {
         if (!isActiveAccount(it.key()))
@@ -81,8 +98,6 @@ QCoro::Task<void> ServerStore::refresh()
             recordError(error, account.id);
         }
     }
-
-    setIsRefreshing(false);
 }
 
 QCoro::Task<void> ServerStore::refreshAccount(QString id)
@@ -90,9 +105,22 @@ QCoro::Task<void> ServerStore::refreshAccount(QString id)
     if (isPaused(id))
         co_return;
 
-    const std::optional<QString> token = co_await m_tokenStore->token(id);
+    // Checked after every wait: a replaced token's answers are not recorded, the new token's pass follows.
+    const quint64 tokenVersion = m_tokenVersions.value(id);
+    const auto tokenReplaced = [this, &id, tokenVersion] { return m_tokenVersions.value(id) != tokenVersion; };
+
+    std::optional<QString> token;
+    try {
+        token = co_await m_tokenStore->token(id);
+    } catch (const std::exception &error) {
+        recordError(error, id); // the keyring's own error: the token may well be there
+        co_return;
+    }
+    if (tokenReplaced())
+        co_return;
     if (!token || token->isEmpty()) {
-        setError(id, missingTokenMessage());
+        if (isActiveAccount(id))
+            setError(id, missingTokenMessage());
         co_return;
     }
     const std::shared_ptr<PloiService> service = m_makeService(*token);
@@ -102,9 +130,12 @@ QCoro::Task<void> ServerStore::refreshAccount(QString id)
     try {
         listed = co_await service->servers();
     } catch (const std::exception &error) {
-        recordError(error, id);
+        if (!tokenReplaced())
+            recordError(error, id);
         co_return;
     }
+    if (tokenReplaced())
+        co_return;
 
     QList<Server> kept;
     kept.reserve(listed.size());
@@ -118,11 +149,12 @@ QCoro::Task<void> ServerStore::refreshAccount(QString id)
     try {
         fetched = co_await fetchSites(kept, service);
     } catch (const std::exception &error) {
-        recordError(error, id);
+        if (!tokenReplaced())
+            recordError(error, id);
         co_return;
     }
 
-    if (!isActiveAccount(id))
+    if (!isActiveAccount(id) || tokenReplaced())
         co_return;
 
     // Drop this account's earlier entries, except for servers an earlier account lists now: their sites are that
@@ -144,6 +176,9 @@ QCoro::Task<void> ServerStore::refreshAccount(QString id)
         updateServerWatch(id, [&kept, &now](ServerWatch &watch) { return watch.update(kept, now); });
 
     co_await applySites(std::move(merged), service);
+    // Removed while its outcomes were resolved: nothing more of it is announced or recorded.
+    if (!isActiveAccount(id))
+        co_return;
 
     for (const ServerReachabilityChange &change : changes) {
         if (m_onReachabilityChange)
@@ -162,11 +197,13 @@ QCoro::Task<ServerStore::SitesMap> ServerStore::fetchSites(QList<Server> servers
         co_return SitesMap{};
 
     const auto fetch = std::make_shared<SiteFetch>();
+    fetch->servers = std::move(servers);
+    const qsizetype lanes = std::min(maxSiteRequests, fetch->servers.size());
     std::vector<QCoro::Task<void>> children;
-    children.reserve(size_t(servers.size()));
-    for (const Server &server : std::as_const(servers))
-        children.emplace_back(fetchSitesOfServer(service, server.id, fetch));
-    // Every child has started; wait until each has ended, whatever the order of completion.
+    children.reserve(size_t(lanes));
+    for (qsizetype lane = 0; lane < lanes; ++lane)
+        children.emplace_back(fetchSitesInTurn(service, fetch));
+    // Every lane has started; wait until each has ended, whatever the order of completion.
     for (QCoro::Task<void> &child : children)
         co_await child;
 
@@ -184,6 +221,8 @@ QString ServerStore::messageOf(const std::exception &error)
 
 void ServerStore::recordError(const std::exception &error, const QString &accountID)
 {
+    if (!isActiveAccount(accountID))
+        return; // removed while its request ran
     const auto *ploi = dynamic_cast<const PloiAPIError *>(&error);
     if (ploi && ploi->kind() == PloiAPIError::rateLimited) {
         double seconds = ploi->retryAfter().value_or(60.0);

@@ -175,6 +175,18 @@ private slots:
         QCOMPARE(banners.first(), bannerPrefix + message);
     }
 
+    void unreadableAccountsBanner()
+    {
+        PanelFixture f;
+        f.defaults->set(ServerStore::accountsKey(), QByteArray("\0\0\0", 3));
+        QVERIFY(f.defaults->sync());
+        ServerStore damaged(f.tokens.get(), f.defaults.get(), f.store->makeService(), 120);
+        BannerList banners(damaged);
+        banners.render();
+        QCOMPARE(bannerTexts(&banners, u"unreadableAccountsBanner"_qs), QStringList{*damaged.unreadableAccounts()});
+        QVERIFY(damaged.unreadableAccounts()->startsWith(u"Vantry could not read its saved accounts."_qs));
+    }
+
     void serverStatusBanners_data()
     {
         QTest::addColumn<QString>("status");

@@ -416,6 +416,42 @@ private Q_SLOTS:
         QCOMPARE(fixture.store->accounts().last().id, u"B"_qs);
     }
 
+    // What keeps the list from changing is said above it: a removal that could not be saved, or saved accounts that
+    // could not be read.
+    void problemsAreShownAboveTheList()
+    {
+        SettingsFixture fixture({ account(u"A"_qs, u"Work"_qs) });
+        QWidget window;
+        auto *section = new PloiAccountsSection(*fixture.store, {}, &window);
+        window.show();
+        auto *problem = section->findChild<QLabel *>(u"accountsProblem"_qs);
+        QVERIFY(problem && !problem->isVisible());
+        const QString file = fixture.defaults->filePath();
+        QFile::remove(file);
+        QVERIFY(QDir().mkpath(file)); // a folder where the file should be: no save can replace it
+
+        section->confirmRemoval(fixture.store->accounts().first());
+        removalAlert()->findChild<QPushButton *>(u"confirmButton"_qs)->click();
+        QTRY_VERIFY(problem->isVisible());
+        QVERIFY2(problem->text().startsWith(u"Vantry could not save its settings: "_qs), qPrintable(problem->text()));
+        QCOMPARE(fixture.store->accounts().size(), 1);
+        QVERIFY(row(*section, u"A"_qs));
+        QCOMPARE(test::await(fixture.tokens->token(u"A"_qs)), std::optional(SettingsFixture::tokenOf(u"A"_qs)));
+        QVERIFY(QDir(file).removeRecursively());
+
+        fixture.defaults->set(ServerStore::accountsKey(), QByteArray("[{\"id\":"));
+        fixture.defaults->sync();
+        ServerStore damaged(fixture.tokens.get(), fixture.defaults.get(), fixture.store->makeService(), 120);
+        PloiAccountsSection fresh(damaged, {});
+        fresh.resize(460, 200);
+        fresh.show();
+        auto *note = fresh.findChild<QLabel *>(u"accountsProblem"_qs);
+        QVERIFY(note->isVisible());
+        QVERIFY2(note->text().startsWith(u"Vantry could not read its saved accounts. A copy of its settings was kept in "_qs),
+            qPrintable(note->text()));
+        saveScreenshot(&fresh, u"settings-accounts-unreadable.png"_qs);
+    }
+
     void generalTabScreenshot()
     {
         SettingsFixture fixture(

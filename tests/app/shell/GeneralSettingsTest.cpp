@@ -177,6 +177,38 @@ private Q_SLOTS:
         QCOMPARE(m_permissionRequests, 2);
     }
 
+    // A setting that cannot be saved is shown as such and its control goes back; nothing unsaved is written later.
+    void failedSaveIsShownAndTheControlGoesBack()
+    {
+        SettingsFixture fixture;
+        GeneralSettings settings(*fixture.store, *fixture.defaults, environment());
+        settings.show();
+        auto *box = settings.findChild<QCheckBox *>(u"deployNotificationsToggle"_qs);
+        auto *picker = settings.findChild<QComboBox *>(u"refreshPicker"_qs);
+        auto *label = settings.findChild<QLabel *>(u"saveErrorLabel"_qs);
+        QVERIFY(box && picker && label);
+        // A folder where the file should be: no save can replace it, whoever runs the test.
+        const QString file = fixture.defaults->filePath();
+        QFile::remove(file);
+        QVERIFY(QDir().mkpath(file));
+
+        box->click();
+        picker->setCurrentIndex(int(GeneralSettings::refreshChoices().indexOf(300)));
+        QVERIFY(box->isChecked());
+        QCOMPARE(picker->currentData().toDouble(), 120.0);
+        QCOMPARE(fixture.store->refreshInterval(), 120.0);
+        QVERIFY(label->isVisible());
+        QVERIFY2(label->text().startsWith(u"Vantry could not save its settings: "_qs), qPrintable(label->text()));
+        QCOMPARE(settings.saveError(), std::optional<QString>(label->text()));
+
+        QVERIFY(QDir(file).removeRecursively());
+        picker->setCurrentIndex(int(GeneralSettings::refreshChoices().indexOf(300)));
+        QVERIFY(!label->isVisible());
+        const auto reopened = UserDefaults::atPath(file);
+        QCOMPARE(reopened->doubleValue(u"refreshInterval"_qs), 300.0);
+        QVERIFY(!reopened->object(u"deployNotifications"_qs));
+    }
+
     void terminalPicker_data()
     {
         QTest::addColumn<QStringList>("installed");

@@ -5,6 +5,7 @@
 #include "app/shell/TrayItem.h"
 #include "app/shell/VantryApp.h"
 #include "kit/ploi/DemoPloiService.h"
+#include "kit/ploi/PloiAPIError.h"
 #include "kit/ploi/PloiClient.h"
 #include "kit/store/InMemoryTokenStore.h"
 #include "kit/store/KeychainTokenStore.h"
@@ -16,7 +17,6 @@
 #include <QApplication>
 #include <QCoroTask>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace vantry;
@@ -148,9 +148,26 @@ private Q_SLOTS:
         }
         const PloiAccount acme = VantryApp::demoAccounts(2).at(1);
         QCOMPARE(app->makeDemoService(VantryApp::demoToken(acme.id)), app->acmeDemoService());
-        QCOMPARE(app->makeDemoService(QStringLiteral("anything")), app->personalDemoService());
+        QCOMPARE(app->makeDemoService(VantryApp::demoToken(VantryApp::demoAccounts(1).at(0).id)),
+                 app->personalDemoService());
         QCOMPARE(serverIDs(test::await(app->personalDemoService()->servers())), personalServers);
         QCOMPARE(serverIDs(test::await(app->acmeDemoService()->servers())), (QList<qint64> { 102 }));
+    }
+
+    void demoRefusesTokensOfNoDemoAccount()
+    {
+        auto app = start({ QStringLiteral("-VantryDemo"), QStringLiteral("YES") });
+        QTRY_VERIFY_WITH_TIMEOUT(app->store().lastUpdated().has_value(), 10000);
+        const QList<PloiAccount> accounts = app->store().accounts();
+
+        // As Ploi answers a token it does not know; sharing the Personal listing made server 103 flap.
+        try {
+            test::await(app->store().addAccount(QStringLiteral("Work"), AccountColor::green, QStringLiteral("x1")));
+            QFAIL("a token of no demo account was accepted");
+        } catch (const PloiAPIError &error) {
+            QCOMPARE(error.kind(), PloiAPIError::unauthorized);
+        }
+        QCOMPARE(app->store().accounts(), accounts);
     }
 
     void demoAccountsAreRestoredAtEveryStart()
@@ -304,9 +321,6 @@ private Q_SLOTS:
 
 int main(int argc, char *argv[])
 {
-    // Every start reads and writes the settings of a throwaway configuration folder.
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     // A bus of its own: the fake notification server takes a well-known name that parallel tests want too.
     vantry::test::PrivateSessionBus bus;
     QApplication app(argc, argv);

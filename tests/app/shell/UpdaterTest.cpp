@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -49,7 +50,8 @@ class UpdaterTest : public QObject
                       200, "<rss version=\"2.0\" xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\">"
                            "<channel><item><title>Vantry</title><enclosure url=\""
                           + server.url("/Vantry.tar.gz").toEncoded() + "\" sparkle:shortVersionString=\"" + version
-                          + "\" sparkle:edSignature=\"" + signature + "\"/></item></channel></rss>"));
+                          + "\" sparkle:edSignature=\"" + signature + "\"/><sparkle:releaseNotesLink>"
+                          + server.url("/notes.html").toEncoded() + "</sparkle:releaseNotesLink></item></channel></rss>"));
         server.on("GET", "/Vantry.tar.gz", FakePloiServer::text(200, "archive", "application/gzip"));
     }
 
@@ -134,6 +136,43 @@ private Q_SLOTS:
             QVERIFY(opened.isEmpty());
             QVERIFY(QDir(downloads.path()).isEmpty());
         }
+    }
+
+    void releaseNotesKeepTheOfferOpen_data()
+    {
+        QTest::addColumn<bool>("automatic");
+        QTest::newRow("check for updates") << false;
+        QTest::newRow("automatic check") << true;
+    }
+
+    void releaseNotesKeepTheOfferOpen()
+    {
+        QFETCH(bool, automatic);
+        FakePloiServer server;
+        serveRelease(server, "2.0.0", sign("archive", m_secretKey));
+        m_defaults->set(QString::fromLatin1(UpdateController::automaticChecksKey), automatic);
+        m_defaults->remove(QString::fromLatin1(UpdateController::lastCheckKey)); // due at once
+        auto updater = makeUpdater(server);
+        QList<QUrl> opened;
+        updater->openURL = [&opened](const QUrl &url) { opened.append(url); };
+        if (!automatic)
+            updater->checkForUpdates();
+
+        QTRY_VERIFY(updater->currentDialog());
+        const QPointer<QMessageBox> offer = updater->currentDialog();
+        offer->findChild<QPushButton *>(u"releaseNotesButton"_qs)->click();
+        QCOMPARE(opened, QList<QUrl> { server.url("/notes.html") });
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(offer);
+        QVERIFY(offer->isVisible());
+        QCOMPARE(updater->currentDialog(), offer.data());
+
+        // "Later" puts it away; nothing was downloaded.
+        offer->findChild<QPushButton *>(u"laterButton"_qs)->click();
+        QTRY_VERIFY(!offer);
+        QVERIFY(!updater->currentDialog());
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(server.requests().size(), 1);
     }
 };
 

@@ -11,40 +11,25 @@ class AboutValuesTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void systemVersionText_data()
+    void textNamesTheSystemAsGiven()
     {
-        QTest::addColumn<int>("major");
-        QTest::addColumn<int>("minor");
-        QTest::addColumn<int>("patch");
-        QTest::addColumn<QString>("line");
-        QTest::newRow("patch 0 dropped") << 14 << 5 << 0 << u"Debian GNU/Linux 14.5"_qs;
-        QTest::newRow("patch kept") << 15 << 0 << 1 << u"Debian GNU/Linux 15.0.1"_qs;
-        QTest::newRow("minor kept") << 15 << 1 << 0 << u"Debian GNU/Linux 15.1"_qs;
-    }
-
-    void systemVersionText()
-    {
-        QFETCH(int, major);
-        QFETCH(int, minor);
-        QFETCH(int, patch);
-        QFETCH(QString, line);
-        const SupportDetails details(u"1.4"_qs, u"27"_qs, u"Debian GNU/Linux"_qs, major, minor, patch);
+        const SupportDetails details(u"1.4"_qs, u"27"_qs, u"Debian GNU/Linux 12.11 (bookworm)"_qs);
         QCOMPARE(details.version, u"1.4 (27)"_qs);
-        QCOMPARE(details.text, u"Vantry 1.4 (27)\n"_qs + line);
+        QCOMPARE(details.text, u"Vantry 1.4 (27)\nDebian GNU/Linux 12.11 (bookworm)"_qs);
     }
 
     void mailLinkEncodesSubjectAndBody()
     {
-        const SupportDetails details(u"1.4"_qs, u"?"_qs, u"Debian GNU/Linux"_qs, 12, 0, 0);
+        const SupportDetails details(u"1.4"_qs, u"?"_qs, u"Debian GNU/Linux 12.11"_qs);
         const QString link = details.mailURL().toString(QUrl::FullyEncoded);
         QCOMPARE(link,
                  u"mailto:support@vantry.app?subject=Vantry%201.4%20(?)"
-                 "&body=%0A%0A--%0AVantry%201.4%20(?)%0ADebian%20GNU/Linux%2012.0"_qs);
+                 "&body=%0A%0A--%0AVantry%201.4%20(?)%0ADebian%20GNU/Linux%2012.11"_qs);
     }
 
     void mailLinkKeepsQueryDelimitersOutOfValues()
     {
-        const SupportDetails details(u"1&2=3"_qs, u"#4"_qs, u"A+B"_qs, 1, 0, 0);
+        const SupportDetails details(u"1&2=3"_qs, u"#4"_qs, u"A+B 1"_qs);
         const QUrl url = details.mailURL();
         QCOMPARE(QUrlQuery(url).queryItemValue(u"subject"_qs, QUrl::FullyDecoded), u"Vantry 1&2=3 (#4)"_qs);
         QVERIFY(url.fragment().isEmpty());

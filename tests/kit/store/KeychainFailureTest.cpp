@@ -105,15 +105,12 @@ private Q_SLOTS:
         }
         QVERIFY2(clock.elapsed() < m_limit.count() + 2000, "the call outlived its time limit");
 
-        if (operation == u"token") {
-            QVERIFY(!error);
-            QCOMPARE(value, std::nullopt);
-            return;
-        }
         // A locked keyring answers lookups as if the item were missing and deletes nothing without an error;
-        // both are the secret store's own answers, passed on unchanged.
-        if (locked && (operation == u"read" || operation == u"remove" || operation == u"removeToken")) {
-            if (operation == u"read" && !error)
+        // both are the secret store's own answers, passed on unchanged. Any other failure is an error, never a
+        // missing token.
+        const bool lookup = operation == u"read" || operation == u"token";
+        if (locked && (lookup || operation == u"remove" || operation == u"removeToken")) {
+            if (lookup && !error)
                 QCOMPARE(value, std::nullopt);
             if (error)
                 verifyReadable(*error);
@@ -151,7 +148,10 @@ private Q_SLOTS:
         }
         QVERIFY(!service.held.isEmpty());
 
-        // The abandoned jobs finish late; they must clean up after themselves without touching freed state.
+        // A call on the same item waits behind the abandoned ones and is given up on as well.
+        QVERIFY_THROWS_EXCEPTION(KeychainError, await(keychain.remove(u"ploi-api-token.a"_qs)));
+
+        // The abandoned jobs finish late, the queued one after them; they clean up without touching freed state.
         service.answerAll();
         QTRY_VERIFY_WITH_TIMEOUT(QCoreApplication::instance()->findChildren<QKeychain::Job *>().isEmpty(), 10000);
 

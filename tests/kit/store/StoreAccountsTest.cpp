@@ -15,6 +15,23 @@ namespace {
 
 const QString tokenA = QStringLiteral("token-a");
 
+// A settings file as the application writes it: account "One" (id "A") and favourite 4.
+QByteArray intactSettingsFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("intact.conf"));
+    {
+        const auto defaults = UserDefaults::atPath(path);
+        defaults->set(ServerStore::accountsKey(), PloiAccount::encodeList({PloiAccount{
+                                                      QStringLiteral("A"), QStringLiteral("One"), AccountColor::blue}}));
+        defaults->set(ServerStore::favoritesKey(), QVariantList{QVariant::fromValue(qint64(4))});
+        defaults->sync();
+    }
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
 } // namespace
 
 class StoreAccountsTest : public QObject
@@ -61,18 +78,116 @@ private Q_SLOTS:
         QCOMPARE(f->reopenDefaults()->data(ServerStore::accountsKey()), std::optional<QByteArray>(stored));
     }
 
-    void unreadableAccountsAreSetAsideBeforeTheyAreOverwritten()
+    // A damaged account list is copied aside before anything can overwrite it, and the store says where.
+    void damagedSettingsAreKeptAsideAtOnce_data()
     {
-        const QByteArray unreadable = R"([{"id":"A","name":"One","color":"Blue"}])";
-        f->defaults().set(ServerStore::accountsKey(), unreadable);
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("damaged");
+        const QByteArray good = intactSettingsFile();
+        QTest::newRow("intact") << good << false;
+        QTest::newRow("truncated") << good.left(good.indexOf("ploiAccounts") + 20) << true;
+        QTest::newRow("value emptied") << QByteArray("[General]\nploiAccounts=@ByteArray()\n") << true;
+        QTest::newRow("zero-filled") << QByteArray(good.size(), '\0') << true;
+        QTest::newRow("random bytes") << QByteArray("\x8f\x13\xff\x01garbage\n=\x7f[x\n\xc3", 18) << true;
+        QTest::newRow("garbage before") << QByteArray("\x8f\x13\xff\x01junk\n", 9) + good << false;
+        QTest::newRow("garbage after") << good + QByteArray("\n\x8f\x13\xff[\x01junk", 10) << false;
+    }
+    void damagedSettingsAreKeptAsideAtOnce()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, damaged);
+        QVERIFY(QDir().mkpath(f->configDirectory()));
+        const QString path = f->configDirectory() + QStringLiteral("/damaged.conf");
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::WriteOnly));
+        written.write(file);
+        written.close();
+        const std::unique_ptr<UserDefaults> defaults = UserDefaults::atPath(path);
+        ServerStore store(&f->tokens, defaults.get(), f->factory(), 120, f->clock);
+
+        const QStringList copies =
+            QDir(f->configDirectory()).entryList({QStringLiteral("damaged.unreadable-*.conf")}, QDir::Files);
+        QCOMPARE(store.unreadableAccounts().has_value(), damaged);
+        QCOMPARE(copies.size(), damaged ? 1 : 0);
+        if (damaged) {
+            QVERIFY(store.accounts().isEmpty());
+            const QString copy = f->configDirectory() + u'/' + copies.first();
+            QVERIFY2(store.unreadableAccounts()->contains(copy), qPrintable(*store.unreadableAccounts()));
+            QFile kept(copy);
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), file);
+        } else {
+            QCOMPARE(store.accounts(), QList<PloiAccount>{account(QStringLiteral("A"), QStringLiteral("One"))});
+            QCOMPARE(store.favoriteSiteIDs(), QList<qint64>{4});
+        }
+
+        // Saving works and says so, whatever the file held; the next start reads what was saved.
+        const Site site{.id = 9};
+        store.toggleFavorite(site);
+        QVERIFY(!store.notice());
+        QVERIFY(defaults->sync());
+        QVERIFY(UserDefaults::atPath(path)->array(ServerStore::favoritesKey()));
+        QVERIFY(!UserDefaults::atPath(path)->hadUnreadableContent());
+    }
+
+    // Every operation that saves reports a failed save, changes nothing and leaves no token for an unsaved account.
+    void failedSavesChangeNothing_data()
+    {
+        QTest::addColumn<QString>("operation");
+        for (const char *operation : {"add", "edit", "edit with token", "remove"})
+            QTest::newRow(operation) << QString::fromLatin1(operation);
+    }
+    void failedSavesChangeNothing()
+    {
+        QFETCH(QString, operation);
+        const PloiAccount a = account(QStringLiteral("A"), QStringLiteral("Agency"));
+        f->seedAccounts({{a, tokenA}});
+        const QString tokenB = QStringLiteral("token-b");
+        f->ploi(tokenB).on("GET", "/api/servers", FakePloiServer::page({}));
         ServerStore &store = f->makeStore();
-        QVERIFY(!f->reopenDefaults()->object(ServerStore::unreadableAccountsKey()));
+        QSignalSpy accountsChanged(&store, &ServerStore::accountsChanged);
+        f->setSettingsWritable(false);
 
-        await(store.removeAccount(QStringLiteral("nobody"))); // any change of the list saves it
+        try {
+            if (operation == u"add")
+                await(store.addAccount(QStringLiteral("Brand"), AccountColor::pink, tokenB));
+            else if (operation == u"edit")
+                await(store.updateAccount(a.id, QStringLiteral("Renamed"), AccountColor::pink, std::nullopt));
+            else if (operation == u"edit with token")
+                await(store.updateAccount(a.id, QStringLiteral("Renamed"), AccountColor::pink, tokenB));
+            else
+                await(store.removeAccount(a.id));
+            QFAIL("a failed save was reported as success");
+        } catch (const SettingsStorage::SaveError &error) {
+            QVERIFY2(error.userMessage().startsWith(u"Vantry could not save its settings: "_qs),
+                     qPrintable(error.userMessage()));
+            QVERIFY2(error.userMessage().contains(f->configDirectory()), qPrintable(error.userMessage()));
+        }
+        QCOMPARE(store.accounts(), QList<PloiAccount>{a});
+        QCOMPARE(accountsChanged.count(), 0);
+        QCOMPARE(await(f->tokens.token(a.id)), std::optional<QString>(tokenA));
 
+        // Once the folder is writable again the same change goes through, and nothing unsaved is written with it.
+        f->setSettingsWritable(true);
+        await(store.updateAccount(a.id, QStringLiteral("Agency"), AccountColor::blue, std::nullopt));
+        QCOMPARE(PloiAccount::decodeList(*f->reopenDefaults()->data(ServerStore::accountsKey())),
+                 std::optional<QList<PloiAccount>>(QList<PloiAccount>{a}));
+        QCOMPARE(f->tokens.storedIDs(), QSet<QString>{a.id}); // no token of an account that was never saved
+    }
+
+    void failedFavouriteSaveBecomesTheNotice()
+    {
+        ServerStore &store = f->makeStore();
+        f->setSettingsWritable(false);
+        store.toggleFavorite(Site{.id = 5});
+        QVERIFY(store.favoriteSiteIDs().isEmpty());
+        QCOMPARE(store.notice()->kind, ServerStore::Notice::Kind::failure);
+        QVERIFY(store.notice()->text.startsWith(u"Vantry could not save its settings: "_qs));
+
+        f->setSettingsWritable(true);
+        store.toggleFavorite(Site{.id = 6});
         const auto reopened = f->reopenDefaults();
-        QCOMPARE(reopened->data(ServerStore::unreadableAccountsKey()), std::optional<QByteArray>(unreadable));
-        QCOMPARE(reopened->data(ServerStore::accountsKey()), std::optional<QByteArray>("[]"));
+        QCOMPARE(ServerStore(&f->tokens, reopened.get(), f->factory(), 120).favoriteSiteIDs(), QList<qint64>{6});
     }
 
     void loadsFavorites_data()

@@ -2,6 +2,7 @@
 
 #include "kit/ploi/PloiClient.h"
 #include "kit/store/InMemoryTokenStore.h"
+#include "kit/store/KeychainError.h"
 #include "kit/store/ServerStore.h"
 #include "platform/UserDefaults.h"
 #include "support/Await.h"
@@ -9,15 +10,20 @@
 #include "support/ManualClock.h"
 
 #include <QCoroTask>
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
 
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace vantry::test {
 
@@ -53,7 +59,8 @@ inline QByteArray sitePath(qint64 serverID, qint64 siteID)
     return sitesPath(serverID) + '/' + QByteArray::number(siteID);
 }
 
-/// The in-memory token store, able to refuse writes the way a locked secret store does.
+/// The in-memory token store, able to fail the ways a secret store does: refusing writes, failing reads (a locked
+/// keyring), or giving up on writes that it still carries out later, in order.
 class TestTokenStore : public InMemoryTokenStore
 {
 public:
@@ -62,14 +69,52 @@ public:
         QString userMessage() const override { return QStringLiteral("The secret store refused the write."); }
     };
 
+    QCoro::Task<std::optional<QString>> token(QString accountID) override
+    {
+        if (failReads)
+            throw KeychainError(7, QStringLiteral("The collection is locked."));
+        co_return co_await InMemoryTokenStore::token(std::move(accountID));
+    }
+
     QCoro::Task<void> setToken(std::optional<QString> token, QString accountID) override
     {
         if (failWrites)
             throw WriteError();
-        co_await InMemoryTokenStore::setToken(std::move(token), std::move(accountID));
+        if (answerLate) {
+            lateWrites.emplace_back(std::move(token), std::move(accountID));
+            throw KeychainError::timedOut();
+        }
+        apply(std::move(token), std::move(accountID));
+        co_return;
     }
 
+    /// Carries out the writes given up on, in the order they were made.
+    void landLateWrites()
+    {
+        answerLate = false;
+        for (auto &[token, accountID] : std::exchange(lateWrites, {}))
+            apply(token, accountID);
+    }
+
+    /// The account ids that have a token.
+    const QSet<QString> &storedIDs() const { return m_stored; }
+
     bool failWrites = false;
+    bool failReads = false;
+    bool answerLate = false;
+    std::vector<std::pair<std::optional<QString>, QString>> lateWrites;
+
+private:
+    void apply(std::optional<QString> token, const QString &accountID)
+    {
+        if (token)
+            m_stored.insert(accountID);
+        else
+            m_stored.remove(accountID);
+        await(InMemoryTokenStore::setToken(std::move(token), accountID));
+    }
+
+    QSet<QString> m_stored;
 };
 
 /// One store with its collaborators: an in-memory token store, a temporary defaults file, a manual clock, and one
@@ -83,7 +128,7 @@ class StoreFixture
     std::unique_ptr<FakePloiServer> m_refusing;
 
 public:
-    StoreFixture() : m_defaults(UserDefaults::atPath(m_dir.filePath(QStringLiteral("defaults.conf")))) {}
+    StoreFixture() : m_defaults(UserDefaults::atPath(m_dir.filePath(QStringLiteral("config/defaults.conf")))) {}
     ~StoreFixture()
     {
         // A pass still waiting for Ploi must not resume into a destroyed store.
@@ -132,6 +177,23 @@ public:
     }
 
     UserDefaults &defaults() { return *m_defaults; }
+    QString configDirectory() const { return m_dir.filePath(QStringLiteral("config")); }
+    /// Makes every later save fail, root or not, the way a read-only or vanished configuration folder does: the
+    /// folder moves away and a plain file takes its name. Undone by making it writable again.
+    void setSettingsWritable(bool writable)
+    {
+        const QString away = m_dir.filePath(QStringLiteral("config.away"));
+        if (writable) {
+            QVERIFY(QFile::remove(configDirectory()));
+            QVERIFY(QDir().rename(away, configDirectory()));
+            return;
+        }
+        m_defaults->sync();
+        QVERIFY(QDir().mkpath(configDirectory()));
+        QVERIFY(QDir().rename(configDirectory(), away));
+        QFile blocker(configDirectory());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
     /// A second view of the same defaults file, as the next start of the application would read it.
     std::unique_ptr<UserDefaults> reopenDefaults()
     {

@@ -3,15 +3,16 @@ vantry_add_test(test_keychain SOURCES KeychainTest.cpp LIBS vantry_kit vantry_te
 
 # The secret store's failures, each in a session of its own so the shared keyring stays untouched.
 add_executable(test_keychain_failures KeychainFailureTest.cpp)
-target_link_libraries(test_keychain_failures PRIVATE Qt6::Test Qt6::DBus vantry_kit vantry_test_support)
+target_link_libraries(test_keychain_failures PRIVATE Qt6::Test Qt6::DBus vantry_isolated_home vantry_kit
+                                                     vantry_test_support)
 target_include_directories(test_keychain_failures PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 add_test(NAME test_keychain_unavailable
          COMMAND ${PROJECT_SOURCE_DIR}/tests/support/without-secret-service $<TARGET_FILE:test_keychain_failures>)
 add_test(NAME test_keychain_locked
          COMMAND ${PROJECT_SOURCE_DIR}/tests/support/with-locked-keyring $<TARGET_FILE:test_keychain_failures>)
-set_tests_properties(test_keychain_unavailable PROPERTIES LABELS store TIMEOUT 120
+set_tests_properties(test_keychain_unavailable PROPERTIES LABELS store TIMEOUT 120 FIXTURES_REQUIRED real_config
                      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VANTRY_KEYCHAIN_SETUP=unavailable")
-set_tests_properties(test_keychain_locked PROPERTIES LABELS store TIMEOUT 120
+set_tests_properties(test_keychain_locked PROPERTIES LABELS store TIMEOUT 120 FIXTURES_REQUIRED real_config
                      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VANTRY_KEYCHAIN_SETUP=locked")
 vantry_add_test(test_in_memory_token_store SOURCES InMemoryTokenStoreTest.cpp LIBS vantry_kit vantry_test_support
                 LABELS store)

@@ -1,4 +1,5 @@
-vantry_add_test(test_store_accounts SOURCES StoreAccountsTest.cpp StoreFixture.h LIBS vantry_kit vantry_test_support LABELS store)
-vantry_add_test(test_store_refresh SOURCES StoreRefreshTest.cpp StoreFixture.h LIBS vantry_kit vantry_test_support LABELS store)
-vantry_add_test(test_store_outcomes SOURCES StoreOutcomesTest.cpp StoreFixture.h LIBS vantry_kit vantry_test_support LABELS store)
+vantry_add_test(test_store_accounts SOURCES StoreAccountsTest.cpp StoreFixture.h LIBS vantry_platform vantry_test_support LABELS store)
+vantry_add_test(test_store_refresh SOURCES StoreRefreshTest.cpp StoreFixture.h LIBS vantry_platform vantry_test_support LABELS store)
+vantry_add_test(test_store_outcomes SOURCES StoreOutcomesTest.cpp StoreFixture.h LIBS vantry_platform vantry_test_support LABELS store)
 vantry_add_test(test_store_clock SOURCES ClockTest.cpp LIBS vantry_kit LABELS store)
+vantry_add_test(test_store_races SOURCES StoreRacesTest.cpp StoreFixture.h LIBS vantry_platform vantry_test_support LABELS store)

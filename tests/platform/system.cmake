@@ -1,0 +1,1 @@
+vantry_add_test(test_system_release SOURCES SystemReleaseTest.cpp LIBS vantry_platform LABELS platform)
