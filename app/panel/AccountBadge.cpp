@@ -6,7 +6,7 @@
 namespace vantry {
 
 AccountBadge::AccountBadge(const PloiAccount &account, QWidget *parent)
-    : Capsule(account.name, {}, {}, 5, 1, parent)
+    : Capsule(account.name, 5, 1, parent)
 {
     setObjectName(u"accountBadge"_qs);
     setFont(MenuFont::system(10, QFont::Medium));

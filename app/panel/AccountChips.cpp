@@ -20,7 +20,7 @@ AccountChip::AccountChip(const QString &title, std::optional<QString> id, const 
 {
     setObjectName(u"accountChip"_qs);
     setText(title);
-    setFont(MenuFont::system(MenuFont::caption().pointSizeF(), QFont::Medium));
+    setFont(MenuFont::system(11, QFont::Medium));
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }

@@ -7,6 +7,8 @@
 
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace vantry {
 
 namespace {
@@ -22,12 +24,59 @@ void clearLayout(QWidget *holder)
 
 } // namespace
 
-BannerList::BannerList(ServerStore &store, QWidget *parent) : QWidget(parent), m_store(store)
+BannerList::BannerList(ServerStore &store, QWidget *parent)
+    : QScrollArea(parent), m_store(store), m_column(new QWidget)
 {
     setObjectName(u"banners"_qs);
-    auto *stack = new QVBoxLayout(this);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(true);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    viewport()->setAutoFillBackground(false);
+    m_column->setAutoFillBackground(false);
+    auto *stack = new QVBoxLayout(m_column);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
+    setWidget(m_column);
+}
+
+int BannerList::contentHeight(int width) const
+{
+    const QLayout *stack = m_column->layout();
+    if (stack->isEmpty())
+        return 0;
+    return stack->hasHeightForWidth() ? stack->totalHeightForWidth(width) : stack->totalSizeHint().height();
+}
+
+void BannerList::setHeightLimit(int height)
+{
+    if (height == m_heightLimit)
+        return;
+    m_heightLimit = height;
+    updateGeometry();
+}
+
+bool BannerList::hasHeightForWidth() const
+{
+    return true;
+}
+
+int BannerList::heightForWidth(int width) const
+{
+    return std::min(contentHeight(width), m_heightLimit);
+}
+
+QSize BannerList::sizeHint() const
+{
+    const int width = m_column->width() > 0 ? m_column->width() : QScrollArea::sizeHint().width();
+    return {width, heightForWidth(width)};
+}
+
+QSize BannerList::minimumSizeHint() const
+{
+    return {0, sizeHint().height()};
 }
 
 void BannerList::render()
@@ -72,19 +121,20 @@ void BannerList::render()
         return;
     m_keys = keys;
     m_failures = failures;
-    clearLayout(this);
-    auto *stack = static_cast<QVBoxLayout *>(layout());
+    clearLayout(m_column);
+    auto *stack = static_cast<QVBoxLayout *>(m_column->layout());
     auto addBanner = [&](const Item &item) {
-        auto *banner = new Banner(item.symbol, item.text, item.tint, this);
+        auto *banner = new Banner(item.symbol, item.text, item.tint, m_column);
         banner->setObjectName(item.name);
         stack->addWidget(banner);
     };
     for (const Item &item : std::as_const(items))
         addBanner(item);
     for (const DeployFailure &failure : failures)
-        stack->addWidget(new DeployFailureBanner(m_store, failure, this));
+        stack->addWidget(new DeployFailureBanner(m_store, failure, m_column));
     for (const Item &item : std::as_const(serverItems))
         addBanner(item);
+    updateGeometry();
 }
 
 } // namespace vantry

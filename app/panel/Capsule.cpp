@@ -7,14 +7,11 @@
 
 namespace vantry {
 
-Capsule::Capsule(const QString &text, const QColor &foreground, const QColor &fill, int paddingH, int paddingV,
-                 QWidget *parent)
-    : QLabel(text, parent)
+Capsule::Capsule(const QString &text, int paddingH, int paddingV, QWidget *parent) : QLabel(text, parent)
 {
     setTextFormat(Qt::PlainText);
     setContentsMargins(paddingH, paddingV, paddingH, paddingV);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setColors(foreground, fill);
 }
 
 void Capsule::setColors(const QColor &foreground, const QColor &fill)

@@ -11,8 +11,8 @@ class Capsule : public QLabel
     Q_OBJECT
 
 public:
-    Capsule(const QString &text, const QColor &foreground, const QColor &fill, int paddingH, int paddingV,
-            QWidget *parent = nullptr);
+    // The colours come from setColors, which the subclass picks from the palette it inherits.
+    Capsule(const QString &text, int paddingH, int paddingV, QWidget *parent = nullptr);
 
     void setColors(const QColor &foreground, const QColor &fill);
     const QColor &fill() const { return m_fill; }

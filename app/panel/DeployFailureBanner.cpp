@@ -1,5 +1,6 @@
 #include "app/panel/DeployFailureBanner.h"
 
+#include "app/panel/ClampedText.h"
 #include "app/panel/DeploysWindow.h"
 #include "app/panel/MenuFont.h"
 #include "app/panel/RelativeText.h"
@@ -28,19 +29,6 @@ QLabel *textLabel(const QString &text, const QFont &font, const QColor &color, Q
     return label;
 }
 
-// At most two lines of a monospaced log line, the rest cut with an ellipsis.
-QString twoLines(const QString &text, const QFontMetrics &metrics, int width)
-{
-    if (metrics.horizontalAdvance(text) <= width)
-        return text;
-    qsizetype fit = 0;
-    while (fit < text.size() && metrics.horizontalAdvance(text.left(fit + 1)) <= width)
-        ++fit;
-    if (fit == 0)
-        return metrics.elidedText(text, Qt::ElideRight, width);
-    return text.left(fit) + u'\n' + metrics.elidedText(text.mid(fit), Qt::ElideRight, width);
-}
-
 } // namespace
 
 DeployFailureBanner::DeployFailureBanner(ServerStore &store, const DeployFailure &failure, QWidget *parent)
@@ -67,12 +55,11 @@ DeployFailureBanner::DeployFailureBanner(ServerStore &store, const DeployFailure
     stack->addWidget(title);
     if (failure.excerpt) {
         const QFont mono = MenuFont::monospaced(11);
-        const QFontMetrics metrics(mono);
-        // The banner's text column: the panel's width less paddings, icons and spacing.
-        const int width = 380 - 24 - 16 - 8 - 8 - 11;
         for (const QString &line : failure.excerpt->lines) {
-            auto *excerpt = textLabel(twoLines(line, metrics, width), mono, colors.primary(), this);
+            auto *excerpt = new ClampedText(line, 2, this);
             excerpt->setObjectName(u"excerptLine"_qs);
+            excerpt->setFont(mono);
+            setTextColor(excerpt, colors.primary());
             excerpt->setToolTip(line);
             stack->addWidget(excerpt);
         }

@@ -28,6 +28,11 @@ void ElidedLabel::setColor(const QColor &color)
     setTextColor(this, color);
 }
 
+bool ElidedLabel::isElided() const
+{
+    return fontMetrics().elidedText(m_text, m_mode, width()) != m_text;
+}
+
 QSize ElidedLabel::sizeHint() const
 {
     // Rounded up: painting elides as soon as the text is a fraction wider than the space it got.

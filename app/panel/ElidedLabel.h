@@ -15,6 +15,8 @@ public:
     const QString &text() const { return m_text; }
     void setText(const QString &text);
     void setColor(const QColor &color);
+    // Whether the text is cut to fit the label's width.
+    bool isElided() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

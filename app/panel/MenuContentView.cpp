@@ -23,14 +23,33 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QScreen>
 #include <QShortcut>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace vantry {
 
 namespace {
+
+// What the shown widgets of a vertical stack ask for at the panel's width, leaving out `skipped`. Asked of the
+// widgets themselves: the stack's own record of them is renewed only a few event-loop turns after they change.
+int partsHeight(const QLayout *stack, std::initializer_list<const QWidget *> skipped)
+{
+    constexpr int width = MenuContentView::panelWidth;
+    int height = stack->contentsMargins().top() + stack->contentsMargins().bottom();
+    for (int i = 0; i < stack->count(); ++i) {
+        const QWidget *part = stack->itemAt(i)->widget();
+        if (!part || part->isHidden() || std::find(skipped.begin(), skipped.end(), part) != skipped.end())
+            continue;
+        const int hint = part->hasHeightForWidth() ? part->heightForWidth(width) : part->sizeHint().height();
+        height += std::clamp(hint, part->minimumHeight(), part->maximumHeight());
+    }
+    return height;
+}
 
 QLabel *secondaryLabel(const QString &text, const QFont &font, QWidget *parent)
 {
@@ -377,12 +396,28 @@ void MenuContentView::renderNotice()
     m_noticeSlot->layout()->addWidget(m_notice);
 }
 
+int MenuContentView::maximumPanelHeight() const
+{
+    const QScreen *screen = this->screen();
+    return screen ? screen->availableGeometry().height() - 2 * screenMargin : QWIDGETSIZE_MAX;
+}
+
 void MenuContentView::fitHeight()
 {
-    QLayout *layout = this->layout();
-    layout->activate();
-    const int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(panelWidth)
-                                                   : layout->totalSizeHint().height();
+    // The banners and the list are the parts that scroll; everything else keeps its height, so the header, the
+    // search row and the footer stay in view however short the screen. Short of room, the list gives way first,
+    // and the banners keep at least a third of the room, scrolling beyond it.
+    const bool listShown = !m_listState->isHidden() && !m_list->isHidden();
+    const int others = partsHeight(m_root, {m_banners, m_content}) + partsHeight(m_content->layout(), {m_listState})
+                       + (m_listState->isHidden() ? 0 : partsHeight(m_listState->layout(), {m_list}));
+    const int banners = m_banners->contentHeight(panelWidth);
+    const int list = listShown ? std::min(m_list->contentHeight(), PanelList::maximumHeight) : 0;
+    const int room = std::max(0, maximumPanelHeight() - others);
+    const int bannerHeight = std::min(banners, std::max(room - list, room / 3));
+    const int listHeight = std::min(list, room - bannerHeight);
+    m_banners->setHeightLimit(bannerHeight);
+    m_list->setHeightLimit(listHeight);
+    const int height = others + bannerHeight + listHeight;
     if (height != this->height())
         setFixedHeight(height);
 }
@@ -405,6 +440,8 @@ void MenuContentView::paintEvent(QPaintEvent *)
 void MenuContentView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // The screen it opens on may be another one than last time.
+    fitHeight();
     if (!m_listState->isHidden())
         focusSearchField();
 }

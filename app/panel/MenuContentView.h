@@ -34,6 +34,8 @@ class MenuContentView : public QWidget
 public:
     enum class ContentState { noAccount, firstLoad, noServers, list, noMatch };
     static constexpr int panelWidth = 380;
+    // Kept free between the panel and the edges of the screen's available area.
+    static constexpr int screenMargin = 8;
 
     // `settings` holds the favourites' collapsed flag; both must outlive the view.
     MenuContentView(ServerStore &store, UserDefaults &settings, QWidget *parent = nullptr);
@@ -43,6 +45,9 @@ public:
     const std::optional<QString> &accountFilter() const { return m_accountFilter; }
     std::optional<QString> effectiveAccountFilter() const;
     PanelList *list() const { return m_list; }
+    BannerList *banners() const { return m_banners; }
+    // The tallest the panel may be: the available height of its screen, less the margins.
+    int maximumPanelHeight() const;
     NoticeView *noticeView() const { return m_notice; }
     // How long a notice stays; tests shorten it.
     void setNoticeWait(std::chrono::milliseconds wait) { m_noticeWait = wait; }

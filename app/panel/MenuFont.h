@@ -4,7 +4,9 @@
 
 namespace vantry {
 
-// The panel's fonts, made once on first use and shared. Sizes are in points.
+// The panel's fonts, made once on first use and shared. Sizes are the design's, for a desktop whose body text is
+// 13 px: a size N becomes N × (the desktop's default font size in pixels ÷ 13) pixels, so the panel keeps its
+// proportions at any DPI and still grows with a larger font chosen by the user.
 class MenuFont
 {
 public:
@@ -13,9 +15,12 @@ public:
     static const QFont &small();    // 13, regular
     static const QFont &caption();  // 11, regular
 
-    // The system font at a size and weight, for the few places that set their own.
-    static QFont system(qreal points, QFont::Weight weight = QFont::Normal);
-    static QFont monospaced(qreal points);
+    // The system font at a design size and weight, for the few places that set their own.
+    static QFont system(qreal size, QFont::Weight weight = QFont::Normal);
+    static QFont monospaced(qreal size);
+
+    // A design size in pixels for a desktop whose default font is `defaultFont`.
+    static int pixelSize(qreal size, const QFont &defaultFont);
 };
 
 } // namespace vantry

@@ -5,7 +5,7 @@
 
 namespace vantry {
 
-PHPBadge::PHPBadge(const QString &version, QWidget *parent) : Capsule(u"PHP "_qs + version, {}, {}, 5, 1, parent)
+PHPBadge::PHPBadge(const QString &version, QWidget *parent) : Capsule(u"PHP "_qs + version, 5, 1, parent)
 {
     setObjectName(u"phpBadge"_qs);
     setFont(MenuFont::system(10, QFont::Medium));

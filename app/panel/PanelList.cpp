@@ -91,6 +91,8 @@ void PanelList::realize()
         }
         if (built == m_built.end())
             built = m_built.insert(it->key, Built{build(*it), sig});
+        else if (auto *section = qobject_cast<ServerSection *>(built->widget))
+            section->setFiltered(m_filtered); // a search opens a kept section in place instead of rebuilding it
         built->widget->setGeometry(0, it->top, m_canvas->width(), it->height);
         if (built->widget->isHidden())
             built->widget->show();
@@ -106,14 +108,13 @@ QByteArray PanelList::signature(const Entry &entry) const
     // Everything a section shows: its data and the store states it reads when built.
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
-    out << m_filtered;
     auto siteState = [&](const Site &site) {
         out << site.id << site.domain << int(site.status.kind()) << site.status.text() << site.hasRepository
             << site.quickDeploy << site.phpVersion.value_or(QString()) << site.projectType.value_or(QString())
             << site.lastDeployAt.value_or(QDateTime()) << m_store.isDeploying(site);
     };
     if (entry.key == favoritesKey) {
-        out << FavoritesSection::isCollapsed(m_settings);
+        out << m_filtered << FavoritesSection::isCollapsed(m_settings);
         for (const ServerStore::Favorite &favorite : m_favorites) {
             siteState(favorite.site);
             out << favorite.server.name;
@@ -207,9 +208,17 @@ void PanelList::resizeCanvas()
     bar->setRange(0, qMax(0, m_contentHeight - viewport()->height()));
 }
 
+void PanelList::setHeightLimit(int height)
+{
+    if (height == m_heightLimit)
+        return;
+    m_heightLimit = height;
+    updateGeometry();
+}
+
 QSize PanelList::sizeHint() const
 {
-    return {380, std::min(m_contentHeight, maximumHeight)};
+    return {380, std::min({m_contentHeight, maximumHeight, m_heightLimit})};
 }
 
 QSize PanelList::minimumSizeHint() const

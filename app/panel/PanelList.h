@@ -34,6 +34,8 @@ public:
     FavoritesSection *favoritesSection() const;
     int builtSectionCount() const { return int(m_built.size()); }
     int contentHeight() const { return m_contentHeight; }
+    // The most the list may take when the panel is short of room on the screen; it scrolls beyond.
+    void setHeightLimit(int height);
     void scrollToServer(qint64 serverID);
 
     QSize sizeHint() const override;
@@ -79,6 +81,7 @@ private:
     QHash<qint64, Built> m_built;
     QSet<qint64> m_collapsed;
     int m_contentHeight = 0;
+    int m_heightLimit = QWIDGETSIZE_MAX;
 };
 
 } // namespace vantry

@@ -50,7 +50,8 @@ SSHTarget sshTargetOf(const Server &server)
 
 int noSitesHeight()
 {
-    return QFontMetrics(MenuFont::caption()).height() + 6;
+    static const int height = QFontMetrics(MenuFont::caption()).height() + 6;
+    return height;
 }
 
 void openSSHSession(const SSHTarget &target)
@@ -171,9 +172,12 @@ ServerSection::ServerSection(ServerStore &store, const Server &server, const QLi
 
 int ServerSection::headerHeight()
 {
-    const int text = QFontMetrics(MenuFont::system(14, QFont::DemiBold)).height() + 1
-                     + QFontMetrics(MenuFont::caption()).height();
-    return qMax(text, 24) + 2 * headerPaddingV;
+    // Asked for every section at each keystroke; the fonts do not change during a run.
+    static const int height = qMax(QFontMetrics(MenuFont::system(14, QFont::DemiBold)).height() + 1
+                                       + QFontMetrics(MenuFont::caption()).height(),
+                                   24)
+                              + 2 * headerPaddingV;
+    return height;
 }
 
 int ServerSection::heightFor(qsizetype siteCount, bool showsSites)
@@ -188,6 +192,14 @@ void ServerSection::toggleExpandedAnimated()
     m_expanded = !m_expanded;
     applyExpansion();
     Q_EMIT expandedChanged(m_server.id, m_expanded);
+}
+
+void ServerSection::setFiltered(bool filtered)
+{
+    if (filtered == m_filtered)
+        return;
+    m_filtered = filtered;
+    applyExpansion();
 }
 
 void ServerSection::applyExpansion()

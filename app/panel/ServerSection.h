@@ -34,6 +34,8 @@ public:
     Chevron *chevron() const { return m_chevron; }
 
     void toggleExpandedAnimated();
+    // A search shows every section's sites whatever its expanded flag says.
+    void setFiltered(bool filtered);
     // "Unreachable since <time>" when the store knows since when, else the status's title.
     QString statusText() const;
     // The actions menu as it reads now; the caller owns it.

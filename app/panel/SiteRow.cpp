@@ -69,8 +69,10 @@ QString SiteRow::subtitle(const Site &site, const QDateTime &now)
 
 int SiteRow::rowHeight()
 {
-    const int text = QFontMetrics(MenuFont::body()).height() + 1 + QFontMetrics(MenuFont::caption()).height();
-    return qMax(text, 24) + 12;
+    // Asked for every section at each keystroke; the fonts do not change during a run.
+    static const int height =
+        qMax(QFontMetrics(MenuFont::body()).height() + 1 + QFontMetrics(MenuFont::caption()).height(), 24) + 12;
+    return height;
 }
 
 void SiteRow::paintEvent(QPaintEvent *)

@@ -219,7 +219,14 @@ void TrayItem::showPanel()
     m_wasActive = false;
     if (m_tray)
         placePanel();
+    const QSize placed = m_panel->size();
     m_panel->show();
+    // Shown on another screen than last time, the panel fits its height to that screen: place it again.
+    if (m_tray) {
+        m_panel->adjustSize();
+        if (m_panel->size() != placed)
+            placePanel();
+    }
     m_panel->raise();
     m_panel->activateWindow();
     qCDebug(lcShell) << "panel shown";
@@ -242,6 +249,8 @@ void TrayItem::placePanel()
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
+    // The panel's height is capped by the screen it is on.
+    m_panel->setScreen(screen);
     const QRect area = screen->availableGeometry();
     // Below an icon in the upper half of the screen, above one in the lower half.
     const bool below = anchor.y() < area.center().y();

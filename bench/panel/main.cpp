@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 using namespace vantry;
@@ -110,11 +111,16 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-void report(const char *name, const std::vector<double> &ms, double bound)
+// The median against `bound`; the worst case too when it has a bound of its own.
+void report(const char *name, const std::vector<double> &ms, double bound, std::optional<double> worstBound = {})
 {
     const double mid = median(ms);
+    const double worst = *std::max_element(ms.begin(), ms.end());
     std::printf("BENCH %s %.2f ms bound=%.0f ratio=%.3f\n", name, mid, bound, mid / bound);
-    std::printf("BENCH %s_max %.2f ms\n", name, *std::max_element(ms.begin(), ms.end()));
+    if (worstBound)
+        std::printf("BENCH %s_max %.2f ms bound=%.0f ratio=%.3f\n", name, worst, *worstBound, worst / *worstBound);
+    else
+        std::printf("BENCH %s_max %.2f ms\n", name, worst);
 }
 
 } // namespace
@@ -168,6 +174,7 @@ int main(int argc, char **argv)
             QTest::qWait(5);
         }
     }
-    report("panel_keystroke_to_paint", typing, 16);
+    // Every keystroke within a frame, not only the typical one.
+    report("panel_keystroke_to_paint", typing, 16, 16);
     return 0;
 }

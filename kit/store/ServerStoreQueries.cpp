@@ -3,6 +3,9 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <iterator>
+
 namespace vantry {
 
 namespace {
@@ -97,6 +100,7 @@ QList<ServerStore::ServerGroup> ServerStore::groups(
     const bool matchAccountNames = activeAccounts().size() >= 2;
 
     QList<ServerGroup> result;
+    result.reserve(m_servers.size());
     for (const Server &server : m_servers) {
         const std::optional<PloiAccount> owner = accountOfServer(server.id);
         if (!owner)
@@ -113,11 +117,15 @@ QList<ServerStore::ServerGroup> ServerStore::groups(
             continue;
         }
 
-        QList<Site> matching;
-        for (const Site &site : sites) {
-            if (looseQuery.isFoundIn(site.domain))
-                matching.append(site);
+        const auto matches = [&looseQuery](const Site &site) { return looseQuery.isFoundIn(site.domain); };
+        // A server whose every site matches keeps its list (shared, not copied): a search as wide as the first
+        // keystroke's then costs no copies.
+        if (!sites.isEmpty() && std::all_of(sites.cbegin(), sites.cend(), matches)) {
+            result.append(ServerGroup { server, sites, *owner });
+            continue;
         }
+        QList<Site> matching;
+        std::copy_if(sites.cbegin(), sites.cend(), std::back_inserter(matching), matches);
         if (!matching.isEmpty())
             result.append(ServerGroup { server, matching, *owner });
     }

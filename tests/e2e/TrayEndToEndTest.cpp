@@ -1,6 +1,7 @@
 // The real `vantry` binary in demo mode on a virtual X display with a tray host, its notifications going to the
-// fake notification server: the icon docks, a click on it and a second start open the panel, the demo's server
-// outage is notified, and a click on that notification opens the server's page in the browser.
+// fake notification server: the icon docks, a click on it and a second start open the panel (all of it on the
+// screen), the demo's server outage is notified, and a click on that notification opens the server's page in the
+// browser.
 
 #include "support/FakeNotificationService.h"
 #include "support/PrivateSessionBus.h"
@@ -8,7 +9,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
+#include <QRect>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -43,14 +46,38 @@ private:
         return env;
     }
 
-    int run(const QString &program, const QStringList &arguments)
+    int run(const QString &program, const QStringList &arguments, QByteArray *output = nullptr)
     {
         QProcess process;
         process.setProcessEnvironment(environment());
         process.start(program, arguments);
         if (!process.waitForFinished(5000))
             return -1;
+        if (output)
+            *output = process.readAllStandardOutput();
         return process.exitCode();
+    }
+
+    // The on-screen rectangle of the shown panel window, as the X server has it.
+    QRect panelGeometry()
+    {
+        QByteArray windows;
+        run(QStringLiteral("xdotool"),
+            { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                QStringLiteral("^Vantry$") },
+            &windows);
+        const QList<QByteArray> ids = windows.trimmed().split('\n');
+        QByteArray shell;
+        run(QStringLiteral("xdotool"),
+            { QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), QString::fromLatin1(ids.constFirst()) },
+            &shell);
+        QHash<QByteArray, int> values;
+        for (const QByteArray &line : shell.split('\n')) {
+            const qsizetype equals = line.indexOf('=');
+            if (equals > 0)
+                values.insert(line.left(equals), line.mid(equals + 1).toInt());
+        }
+        return { values.value("X"), values.value("Y"), values.value("WIDTH"), values.value("HEIGHT") };
     }
 
     int countInLog(const QString &line)
@@ -147,6 +174,10 @@ private Q_SLOTS:
         }
         QCOMPARE(countInLog(QStringLiteral("panel shown")), 1);
         QTRY_COMPARE_WITH_TIMEOUT(countInLog(QStringLiteral("panel painted")), 1, 10000);
+        // The whole panel, footer included, is on the 1024 × 768 screen.
+        const QRect panel = panelGeometry();
+        QVERIFY2(QRect(0, 0, 1024, 768).contains(panel) && panel.height() > 0,
+            qPrintable(QStringLiteral("%1,%2 %3×%4").arg(panel.x()).arg(panel.y()).arg(panel.width()).arg(panel.height())));
 
         // A second start hands over to the running one and ends.
         QProcess second;

@@ -1,11 +1,14 @@
 #include "PanelFixture.h"
 #include "support/Await.h"
+#include "support/FakeNotificationService.h"
 #include "support/ManualClock.h"
 #include "PanelTestHelpers.h"
 
+#include "app/panel/AccountBadge.h"
 #include "app/panel/AccountChips.h"
 #include "app/panel/BannerList.h"
 #include "app/panel/Chevron.h"
+#include "app/panel/ClampedText.h"
 #include "app/panel/DeployFailureBanner.h"
 #include "app/panel/DeploysWindow.h"
 #include "app/panel/ElidedLabel.h"
@@ -18,6 +21,7 @@
 #include "app/panel/ServerSection.h"
 #include "app/panel/SiteActions.h"
 #include "app/panel/SiteRow.h"
+#include "app/shell/VantryApp.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -30,6 +34,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -37,6 +43,69 @@
 using namespace vantry;
 using namespace vantry::panelTest;
 using State = MenuContentView::ContentState;
+
+namespace {
+
+// The demo as a user first sees it: both demo accounts, their first listing and the failed deploy's banner.
+struct DemoPanel
+{
+    DemoPanel()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(app.store().lastUpdated() && !app.store().failedDeploys().isEmpty(), 10000);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.renderNow();
+        QApplication::processEvents();
+    }
+    // The demo keeps its favourites between runs; the next test starts without them.
+    ~DemoPanel()
+    {
+        app.storeDefaults().remove(ServerStore::favoritesKey());
+        app.storeDefaults().sync();
+    }
+
+    // Answers the notifications the demo's failed deploy sends.
+    test::FakeNotificationService notifications;
+    VantryApp app{{.arguments = {u"vantry"_qs, u"-VantryDemo"_qs, u"YES"_qs}, .openURL = [](const QUrl &) {}}};
+    MenuContentView view{app.store(), app.defaults()};
+};
+
+void favoriteEverySite(ServerStore &store)
+{
+    for (const Server &server : store.servers())
+        for (const Site &site : store.sites().value(server.id))
+            store.toggleFavorite(site);
+}
+
+// Every server name, domain and account name the panel shows in full; the failures name what was cut.
+QStringList elidedNames(MenuContentView &view)
+{
+    QStringList cut;
+    const QStringList names{u"serverName"_qs, u"siteDomain"_qs, u"favoriteDomain"_qs};
+    for (const ElidedLabel *label : view.findChildren<ElidedLabel *>())
+        if (names.contains(label->objectName()) && label->isVisibleTo(&view) && label->isElided())
+            cut << label->text();
+    for (const AccountBadge *badge : view.findChildren<AccountBadge *>())
+        if (badge->isVisibleTo(&view) && badge->width() < badge->sizeHint().width())
+            cut << badge->text();
+    for (const AccountChip *chip : view.findChildren<AccountChip *>())
+        if (chip->isVisibleTo(&view) && chip->width() < chip->sizeHint().width())
+            cut << chip->text();
+    return cut;
+}
+
+// Whether the part lies wholly inside the panel with nothing over it, so a click there reaches it.
+bool inView(MenuContentView &view, const QString &name)
+{
+    QWidget *part = visible(&view, name);
+    if (!part)
+        return false;
+    const QRect area(part->mapTo(&view, QPoint()), part->size());
+    QWidget *hit = view.childAt(area.center());
+    return view.rect().contains(area) && (hit == part || part->isAncestorOf(hit));
+}
+
+} // namespace
 
 class MenuContentViewTest : public QObject
 {
@@ -184,6 +253,28 @@ private slots:
         QVERIFY(!f.view->list()->section(1)->chevron()->isTurned());
     }
 
+    // A search that leaves a section's sites as they were keeps the section and opens it in place.
+    void searchKeepsUnchangedSections()
+    {
+        PanelFixture f;
+        f.serve(u"A"_qs, array({PanelFixture::server(1, u"web-1"_qs)}),
+                {{1, array({PanelFixture::site(11, 1, u"shop.example.com"_qs),
+                            PanelFixture::site(12, 1, u"blog.example.com"_qs)})}});
+        f.refresh();
+        QPointer<ServerSection> section = f.view->list()->section(1);
+        section->toggleExpandedAnimated();
+        QVERIFY(!section->showsSites());
+        auto *field = visible<QLineEdit>(f.view.get(), u"searchField"_qs);
+        QTest::keyClicks(field, u"example"_qs);
+        f.view->renderNow();
+        QCOMPARE(f.view->list()->section(1), section.data());
+        QVERIFY(section->showsSites());
+        field->clear();
+        f.view->renderNow();
+        QCOMPARE(f.view->list()->section(1), section.data());
+        QVERIFY(!section->showsSites());
+    }
+
     void chipsAndBadges()
     {
         PanelFixture f(QList<PloiAccount>{PanelFixture::account(u"A"_qs, u"Work"_qs), PanelFixture::account(u"B"_qs, u"Home"_qs)});
@@ -263,9 +354,28 @@ private slots:
             failure.excerpt = LogExcerpt{.lines = {u"npm ERR! missing script"_qs, u"line two"_qs, u"line three"_qs}};
         DeployFailureBanner banner(*f.store, failure);
         QCOMPARE(banner.detailLine(now), detail);
-        QCOMPARE(banner.findChildren<QLabel *>(u"excerptLine"_qs).size(), excerptLines);
+        QCOMPARE(banner.findChildren<ClampedText *>(u"excerptLine"_qs).size(), excerptLines);
         QCOMPARE(banner.findChild<QLabel *>(u"deployFailureTitle"_qs)->text(), u"Deploy failed: shop.example.com"_qs);
         QCOMPARE(banner.backgroundOpacity(), 0.12);
+    }
+
+    // A log line too long for the banner breaks between words onto a second line, the rest cut with an ellipsis.
+    void excerptLinesBreakBetweenWords()
+    {
+        PanelFixture f;
+        const QString line = u"SQLSTATE[42S21]: Column already exists: 1060 Duplicate column name 'discount' in "
+                             "table 'orders' of the shop's database"_qs;
+        DeployFailureBanner banner(*f.store, DeployFailure{.site = Site{.id = 11, .serverID = 1,
+                                                                         .domain = u"shop.example.com"_qs},
+                                                           .excerpt = LogExcerpt{.lines = {line}}});
+        banner.setFixedWidth(MenuContentView::panelWidth);
+        banner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&banner));
+        const QStringList shown = banner.findChild<ClampedText *>(u"excerptLine"_qs)->lines();
+        QCOMPARE(shown.size(), 2);
+        QVERIFY2(line.startsWith(shown[0] + u' '), qPrintable(shown[0]));
+        QVERIFY2(shown[1].endsWith(u'\u2026'), qPrintable(shown[1]));
+        QVERIFY(line.mid(shown[0].size() + 1).startsWith(shown[1].chopped(1)));
     }
 
     void failedSiteRaisesABanner()
@@ -405,6 +515,53 @@ private slots:
         QCOMPARE(quit.size(), 1);
     }
 
+    // On a 1280 × 800 screen the demo's panel stays on the screen: header, search row and footer in view, the
+    // list and the banners giving way.
+    void demoPanelFitsTheScreen()
+    {
+        DemoPanel demo;
+        MenuContentView &view = demo.view;
+        const int room = 800 - 2 * MenuContentView::screenMargin;
+        QCOMPARE(view.maximumPanelHeight(), room);
+        const QStringList parts{u"header"_qs, u"searchField"_qs, u"dashboardRow"_qs, u"settingsRow"_qs,
+                                u"quitRow"_qs};
+        QVERIFY2(view.height() <= room, qPrintable(QString::number(view.height())));
+        for (const QString &name : parts)
+            QVERIFY2(inView(view, name), qPrintable(name));
+        QTest::mouseClick(visible(&view, u"dashboardRow"_qs), Qt::LeftButton);
+        QCOMPARE(m_urls.urls, QList<QUrl>{QUrl(u"https://ploi.io/panel"_qs)});
+
+        // Favourites make the list longer than the room left: it scrolls, and the footer stays.
+        favoriteEverySite(demo.app.store());
+        view.renderNow();
+        QTRY_VERIFY(view.list()->verticalScrollBar()->isVisible());
+        QVERIFY2(view.height() <= room, qPrintable(QString::number(view.height())));
+        for (const QString &name : parts)
+            QVERIFY2(inView(view, name), qPrintable(name));
+    }
+
+    // At 96 DPI the design's sizes leave room for every name the demo shows, with the list's scrollbar and without.
+    void demoNamesAreNotCut()
+    {
+        DemoPanel demo;
+        MenuContentView &view = demo.view;
+        // The scroll area shows or hides its bar in a queued call.
+        QTRY_VERIFY(!view.list()->verticalScrollBar()->isVisible());
+        QCOMPARE(elidedNames(view), QStringList());
+
+        favoriteEverySite(demo.app.store());
+        view.renderNow();
+        QTRY_VERIFY(view.list()->verticalScrollBar()->isVisible());
+        for (const Server &server : demo.app.store().servers()) {
+            view.list()->scrollToServer(server.id);
+            QApplication::processEvents();
+            QCOMPARE(elidedNames(view), QStringList());
+        }
+        view.list()->verticalScrollBar()->setValue(0);
+        QApplication::processEvents();
+        QCOMPARE(elidedNames(view), QStringList());
+    }
+
     void screenshots_data()
     {
         QTest::addColumn<bool>("dark");
@@ -438,6 +595,10 @@ private slots:
             QApplication::processEvents();
             QVERIFY(view.grab().save(dir + name + suffix));
         };
+        {
+            DemoPanel demo;
+            shoot(demo.view, u"demo"_qs);
+        }
         {
             PanelFixture empty(QList<PloiAccount>{});
             shoot(*empty.view, u"no-account"_qs);

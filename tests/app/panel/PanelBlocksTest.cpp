@@ -1,14 +1,18 @@
 #include "app/panel/AccountBadge.h"
 #include "app/panel/AccountChips.h"
+#include "app/panel/ClampedText.h"
 #include "app/panel/EmptyStateView.h"
 #include "app/panel/FavoriteTile.h"
 #include "app/panel/FooterRow.h"
+#include "app/panel/MenuFont.h"
 #include "app/panel/NoticeView.h"
+#include "app/panel/PHPBadge.h"
 #include "app/panel/SiteRow.h"
 #include "app/panel/StatusDot.h"
 #include "platform/PanelColors.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -37,6 +41,67 @@ class PanelBlocksTest : public QObject
     Q_OBJECT
 
 private slots:
+    // Design sizes scale with the desktop's default font, given in pixels or in points (at 96 DPI here).
+    void menuFontSizes_data()
+    {
+        QTest::addColumn<QFont>("desktopFont");
+        QTest::addColumn<qreal>("designSize");
+        QTest::addColumn<int>("pixels");
+        QFont thirteen, twelve, twenty, tenPoints;
+        thirteen.setPixelSize(13);
+        twelve.setPixelSize(12);
+        twenty.setPixelSize(20);
+        tenPoints.setPointSizeF(10);
+        QTest::newRow("design's own desktop") << thirteen << 14.0 << 14;
+        QTest::newRow("smaller desktop font") << twelve << 14.0 << 13;
+        QTest::newRow("larger desktop font") << twenty << 11.0 << 17;
+        QTest::newRow("points at 96 DPI") << tenPoints << 14.0 << 14;
+    }
+
+    void menuFontSizes()
+    {
+        QFETCH(QFont, desktopFont);
+        QFETCH(qreal, designSize);
+        QFETCH(int, pixels);
+        QCOMPARE(MenuFont::pixelSize(designSize, desktopFont), pixels);
+    }
+
+    // Excerpt lines on 20 columns of the monospaced font: breaks fall between words, two lines at most.
+    void clampedText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second"); // the second line, or its start when it is cut
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("fits") << u"short line"_qs << u"short line"_qs << QString() << false;
+        QTest::newRow("two lines") << u"Column already exists"_qs << u"Column already"_qs << u"exists"_qs << false;
+        QTest::newRow("more than two") << u"Column already exists: 1060 Duplicate column"_qs << u"Column already"_qs
+                                       << u"exists: 1060"_qs << true;
+        QTest::newRow("indent kept") << u"    at Connection.php"_qs << u"    at"_qs << u"Connection.php"_qs << false;
+        QTest::newRow("one word wider than the line")
+            << u"abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJ"_qs << u"abcdefghijklmnopqrst"_qs << u"uvwxyz"_qs
+            << true;
+    }
+
+    void clampedText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(bool, cut);
+        const QFont mono = MenuFont::monospaced(11);
+        const int width = qCeil(QFontMetricsF(mono).horizontalAdvance(u'x') * 20);
+        const QStringList lines = ClampedText::wrap(text, mono, width, 2);
+        QCOMPARE(lines.size(), second.isEmpty() ? 1 : 2);
+        QCOMPARE(lines.first(), first);
+        if (second.isEmpty())
+            return;
+        QVERIFY2(lines.last().startsWith(second), qPrintable(lines.last()));
+        QCOMPARE(lines.last().endsWith(u'\u2026'), cut);
+        if (!cut)
+            QCOMPARE(lines.last(), second);
+    }
+
     void statusDot_data()
     {
         QTest::addColumn<Health>("health");
@@ -144,6 +209,19 @@ private slots:
         QCOMPARE(badge.text(), u"  Agency"_qs);
         QCOMPARE(badge.toolTip(), u"Ploi account   Agency"_qs);
         QCOMPARE(badge.foreground().rgb(), PanelColors(badge.palette()).teal().rgb());
+    }
+
+    // The PHP badge's text is the panel's secondary colour, light on a dark panel.
+    void phpBadgeOnADarkPanel()
+    {
+        QWidget panel;
+        QPalette dark = panel.palette();
+        dark.setColor(QPalette::Window, QColor(0x24, 0x24, 0x24));
+        dark.setColor(QPalette::WindowText, QColor(0xf2, 0xf2, 0xf2));
+        panel.setPalette(dark);
+        PHPBadge badge(u"8.4"_qs, &panel);
+        QCOMPARE(badge.foreground(), PanelColors(dark).secondary());
+        QCOMPARE(badge.palette().color(QPalette::WindowText), PanelColors(dark).secondary());
     }
 
     void siteSubtitle_data()

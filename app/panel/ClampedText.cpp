@@ -1,0 +1,75 @@
+#include "app/panel/ClampedText.h"
+
+#include <QPainter>
+#include <QTextLayout>
+
+namespace vantry {
+
+ClampedText::ClampedText(const QString &text, int maximumLines, QWidget *parent)
+    : QWidget(parent), m_text(text), m_maximumLines(maximumLines)
+{
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+QStringList ClampedText::wrap(const QString &text, const QFont &font, int width, int maximumLines)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() == maximumLines - 1) {
+            // The last line there is room for takes whatever is left.
+            lines << QFontMetrics(font).elidedText(text.mid(line.textStart()), Qt::ElideRight, width);
+            break;
+        }
+        // A break between words leaves the blank at the end of the line; a log line's indent stays.
+        QString shown = text.mid(line.textStart(), line.textLength());
+        while (!shown.isEmpty() && shown.back().isSpace())
+            shown.chop(1);
+        lines << shown;
+    }
+    layout.endLayout();
+    return lines;
+}
+
+bool ClampedText::hasHeightForWidth() const
+{
+    return true;
+}
+
+int ClampedText::heightForWidth(int width) const
+{
+    const qsizetype count = wrap(m_text, font(), width, m_maximumLines).size();
+    return int(qMax<qsizetype>(count, 1)) * fontMetrics().lineSpacing();
+}
+
+QSize ClampedText::sizeHint() const
+{
+    // It wraps rather than widen its row: whatever width the row gives is enough.
+    return minimumSizeHint();
+}
+
+QSize ClampedText::minimumSizeHint() const
+{
+    return {fontMetrics().horizontalAdvance(u"…"_qs) * 3, fontMetrics().lineSpacing()};
+}
+
+void ClampedText::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    const int lineSpacing = fontMetrics().lineSpacing();
+    int top = 0;
+    for (const QString &line : lines()) {
+        painter.drawText(QRect(0, top, width(), lineSpacing), Qt::AlignLeft | Qt::AlignVCenter, line);
+        top += lineSpacing;
+    }
+}
+
+} // namespace vantry

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QWidget>
+
+namespace vantry {
+
+// Text wrapped between words onto at most a few lines; the last line ends in an ellipsis when text is left over.
+// A word wider than a whole line is broken where the line ends.
+class ClampedText : public QWidget
+{
+    Q_OBJECT
+
+public:
+    ClampedText(const QString &text, int maximumLines, QWidget *parent = nullptr);
+
+    const QString &text() const { return m_text; }
+    // The lines shown at the current width.
+    QStringList lines() const { return wrap(m_text, font(), width(), m_maximumLines); }
+    static QStringList wrap(const QString &text, const QFont &font, int width, int maximumLines);
+
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_text;
+    int m_maximumLines;
+};
+
+} // namespace vantry
