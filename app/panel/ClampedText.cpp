@@ -64,11 +64,13 @@ void ClampedText::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::WindowText));
-    const int lineSpacing = fontMetrics().lineSpacing();
-    int top = 0;
+    // Drawn on each line's baseline: a rectangle centred by the painter clips glyphs that reach the font's full
+    // descent, such as the underscores of a migration's name.
+    const QFontMetrics metrics = fontMetrics();
+    int baseline = metrics.ascent();
     for (const QString &line : lines()) {
-        painter.drawText(QRect(0, top, width(), lineSpacing), Qt::AlignLeft | Qt::AlignVCenter, line);
-        top += lineSpacing;
+        painter.drawText(QPoint(0, baseline), line);
+        baseline += metrics.lineSpacing();
     }
 }
 

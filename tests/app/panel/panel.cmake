@@ -4,7 +4,7 @@ vantry_add_test(test_panel_blocks SOURCES ${CMAKE_CURRENT_LIST_DIR}/PanelBlocksT
                 LIBS vantry_app vantry_test_support LABELS app)
 vantry_add_test(test_menu_content_view
                 SOURCES ${CMAKE_CURRENT_LIST_DIR}/MenuContentViewTest.cpp ${VANTRY_PANEL_TEST_SUPPORT}
-                LIBS vantry_app vantry_test_support LABELS app TIMEOUT 180
+                LIBS vantry_app vantry_test_support LABELS app TIMEOUT 180 NOTIFICATIONS
                 SCREEN ${CMAKE_CURRENT_LIST_DIR}/screen-1280x800.json)
 target_compile_definitions(test_menu_content_view PRIVATE
                            VANTRY_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")

@@ -7,5 +7,5 @@ vantry_add_test(test_settings_accounts
 target_compile_definitions(test_settings_accounts PRIVATE
                            VANTRY_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 vantry_add_test(test_settings_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/SettingsWindowTest.cpp
-                LIBS vantry_app vantry_test_support LABELS app)
+                LIBS vantry_app vantry_test_support LABELS app NOTIFICATIONS)
 target_compile_definitions(test_settings_window PRIVATE VANTRY_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")

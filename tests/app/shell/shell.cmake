@@ -1,5 +1,5 @@
 vantry_add_test(test_notifications SOURCES ${CMAKE_CURRENT_LIST_DIR}/NotificationsTest.cpp
-                LIBS vantry_app vantry_test_support LABELS app)
+                LIBS vantry_app vantry_test_support LABELS app NOTIFICATIONS)
 vantry_add_test(test_startup SOURCES ${CMAKE_CURRENT_LIST_DIR}/StartupTest.cpp
-                LIBS vantry_app vantry_test_support LABELS app)
+                LIBS vantry_app vantry_test_support LABELS app NOTIFICATIONS)
 vantry_add_test(test_tray_icon SOURCES ${CMAKE_CURRENT_LIST_DIR}/TrayIconTest.cpp LIBS vantry_app LABELS app)
