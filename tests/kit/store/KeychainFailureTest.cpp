@@ -12,6 +12,8 @@
 
 #include <qt6keychain/keychain.h>
 
+#include <csignal>
+
 using namespace vantry;
 using vantry::test::await;
 
@@ -42,6 +44,34 @@ public:
     QList<QDBusMessage> held;
 };
 
+// Holds the session's real secret service still, so whatever it is asked meanwhile is answered only after the
+// caller's time limit; it goes on when this ends, even when a check failed on the way.
+class PausedSecretService
+{
+public:
+    PausedSecretService()
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(u"org.freedesktop.DBus"_qs, u"/org/freedesktop/DBus"_qs,
+            u"org.freedesktop.DBus"_qs, u"GetConnectionUnixProcessID"_qs);
+        call << u"org.freedesktop.secrets"_qs;
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(call);
+        m_pid = pid_t(reply.arguments().value(0).toUInt());
+        if (m_pid > 0 && ::kill(m_pid, SIGSTOP) != 0)
+            m_pid = 0;
+    }
+    ~PausedSecretService() { resume(); }
+    bool isPaused() const { return m_pid > 0; }
+    void resume()
+    {
+        if (m_pid > 0)
+            ::kill(m_pid, SIGCONT);
+        m_pid = 0;
+    }
+
+private:
+    pid_t m_pid = 0;
+};
+
 // Keychain errors must say what went wrong, not only a code.
 void verifyReadable(const KeychainError &error)
 {
@@ -67,7 +97,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_setup = qEnvironmentVariable("VANTRY_KEYCHAIN_SETUP");
-        QVERIFY2(m_setup == u"unavailable" || m_setup == u"locked", "run through the test's CTest command");
+        QVERIFY2(m_setup == u"unavailable" || m_setup == u"locked" || m_setup == u"late",
+                 "run through the test's CTest command");
     }
 
     void operationsFail_data()
@@ -79,6 +110,8 @@ private Q_SLOTS:
 
     void operationsFail()
     {
+        if (m_setup == u"late")
+            QSKIP("the secret service works here; it only answers late when paused");
         QFETCH(QString, operation);
         KeychainTokenStore store(m_keychain);
         const bool locked = m_setup == u"locked";
@@ -148,6 +181,34 @@ private Q_SLOTS:
         } catch (const KeychainError &error) {
             QCOMPARE(error.userMessage(), KeychainError::locked().userMessage());
         }
+    }
+
+    // A write given up on that the secret service still carries out, and the removal that undoes it: however late
+    // the answers come, they take effect in the order the calls were made, so no token stays behind.
+    void lateAnswersKeepTheOrderOfCalls()
+    {
+        if (m_setup != u"late")
+            QSKIP("needs a secret service of its own to pause");
+        const Keychain keychain(u"com.corvanek.vantry.test"_qs, std::chrono::milliseconds(300));
+        {
+            PausedSecretService paused;
+            QVERIFY(paused.isPaused());
+            QVERIFY_THROWS_EXCEPTION(KeychainError, await(keychain.write(u"late"_qs, u"ploi-api-token.late"_qs)));
+            QVERIFY_THROWS_EXCEPTION(KeychainError, await(keychain.remove(u"ploi-api-token.late"_qs)));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(QCoreApplication::instance()->findChildren<QKeychain::Job *>().isEmpty(), 30000);
+        QCOMPARE(await(m_keychain.read(u"ploi-api-token.late"_qs)), std::nullopt);
+
+        // And the other way round: a removal given up on, then the write that puts the token back.
+        await(m_keychain.write(u"kept"_qs, u"ploi-api-token.late"_qs));
+        {
+            PausedSecretService paused;
+            QVERIFY(paused.isPaused());
+            QVERIFY_THROWS_EXCEPTION(KeychainError, await(keychain.remove(u"ploi-api-token.late"_qs)));
+            QVERIFY_THROWS_EXCEPTION(KeychainError, await(keychain.write(u"kept"_qs, u"ploi-api-token.late"_qs)));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(QCoreApplication::instance()->findChildren<QKeychain::Job *>().isEmpty(), 30000);
+        QCOMPARE(await(m_keychain.read(u"ploi-api-token.late"_qs)), u"kept"_qs);
     }
 
     void silentSecretServiceTimesOut()

@@ -10,6 +10,10 @@ add_test(NAME test_keychain_unavailable
          COMMAND ${PROJECT_SOURCE_DIR}/tests/support/without-secret-service $<TARGET_FILE:test_keychain_failures>)
 add_test(NAME test_keychain_locked
          COMMAND ${PROJECT_SOURCE_DIR}/tests/support/with-locked-keyring $<TARGET_FILE:test_keychain_failures>)
+add_test(NAME test_keychain_late
+         COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-session-bus $<TARGET_FILE:test_keychain_failures>)
+set_tests_properties(test_keychain_late PROPERTIES LABELS store TIMEOUT 120
+                     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VANTRY_KEYCHAIN_SETUP=late")
 set_tests_properties(test_keychain_unavailable PROPERTIES LABELS store TIMEOUT 120 FIXTURES_REQUIRED real_config
                      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VANTRY_KEYCHAIN_SETUP=unavailable")
 set_tests_properties(test_keychain_locked PROPERTIES LABELS store TIMEOUT 120 FIXTURES_REQUIRED real_config
