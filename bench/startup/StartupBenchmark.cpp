@@ -3,7 +3,8 @@
 // Both run offscreen, where there is no tray, so each shows its window at once. Then the first click on the tray icon
 // of a warm application (started, first listing in) to its painted panel (bench_startup_click).
 //   BENCH startup_time_vantry <ms> ms bound=<1.3 × bare> ratio=<vantry / bare>
-//   BENCH startup_rss_vantry <MiB> MiB bound=60 ratio=<vantry / bare>
+//   BENCH startup_rss_vantry <MiB> MiB ratio=<vantry / bare>
+//   BENCH startup_rss_ratio <vantry / bare> x bound=1.3
 //   BENCH click_to_panel_warm <ms> ms bound=50
 
 #include <QCoreApplication>
@@ -154,7 +155,8 @@ int main(int argc, char *argv[])
     std::printf("BENCH startup_time_bare %.1f ms\n", bStart);
     std::printf("BENCH startup_time_vantry %.1f ms bound=%.1f ratio=%.2f\n", vStart, 1.3 * bStart, vStart / bStart);
     std::printf("BENCH startup_rss_bare %.1f MiB\n", bRSS);
-    std::printf("BENCH startup_rss_vantry %.1f MiB bound=60 ratio=%.2f\n", vRSS, vRSS / bRSS);
+    std::printf("BENCH startup_rss_vantry %.1f MiB ratio=%.2f\n", vRSS, vRSS / bRSS);
+    std::printf("BENCH startup_rss_ratio %.2f x bound=1.3\n", vRSS / bRSS);
     std::printf("BENCH click_to_panel_warm %.1f ms bound=50\n", median(click));
     return 0;
 }
