@@ -79,8 +79,11 @@ private Q_SLOTS:
             else
                 await(store.removeAccount(a.id));
             QFAIL("a write given up on was reported as success");
-        } catch (const KeychainError &error) {
-            QCOMPARE(error.userMessage(), KeychainError::timedOut().userMessage());
+        } catch (const Error &error) {
+            // Putting the earlier token back is given up on as well: the user hears that the keyring may disagree.
+            const QString consequence = operation == u"remove" ? u" The API token may be missing from the keyring."_qs
+                                                               : u" The keyring may still hold the new token."_qs;
+            QCOMPARE(error.userMessage(), KeychainError::timedOut().userMessage() + consequence);
         }
         QCOMPARE(store.accounts(), QList<PloiAccount>{a});
 
