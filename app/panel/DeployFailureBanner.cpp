@@ -6,6 +6,7 @@
 #include "app/panel/RelativeText.h"
 #include "app/panel/SymbolLabel.h"
 #include "app/panel/TextColor.h"
+#include "kit/ploi/LogExcerpt.h"
 #include "kit/store/ServerStore.h"
 #include "platform/PanelColors.h"
 #include "platform/RelativeDate.h"
@@ -56,11 +57,12 @@ DeployFailureBanner::DeployFailureBanner(ServerStore &store, const DeployFailure
     if (failure.excerpt) {
         const QFont mono = MenuFont::monospaced(11);
         for (const QString &line : failure.excerpt->lines) {
-            auto *excerpt = new ClampedText(line, 2, this);
+            const QString shown = LogExcerpt::printable(line);
+            auto *excerpt = new ClampedText(shown, 2, this);
             excerpt->setObjectName(u"excerptLine"_qs);
             excerpt->setFont(mono);
             setTextColor(excerpt, colors.primary());
-            excerpt->setToolTip(line);
+            excerpt->setToolTip(shown);
             stack->addWidget(excerpt);
         }
     }

@@ -92,6 +92,20 @@ QString cleaned(QString line)
 
 } // namespace
 
+QString LogExcerpt::printable(QString line)
+{
+    for (QChar &c : line) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 && u != u'\t')
+            c = QChar(char16_t(0x2400 + u));
+        else if (u == 0x7F)
+            c = QChar(char16_t(0x2421));
+        else if (u >= 0x80 && u <= 0x9F)
+            c = QChar::ReplacementCharacter;
+    }
+    return line;
+}
+
 const QRegularExpression &LogExcerpt::failurePattern()
 {
     static const QRegularExpression pattern = [] {

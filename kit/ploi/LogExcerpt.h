@@ -32,6 +32,11 @@ struct LogExcerpt
     /// Pure and thread-safe.
     static std::optional<LogExcerpt> extract(const QString &log);
 
+    /// An excerpt line as it is drawn: every control character but the tab is replaced, C0 ones and DEL by their
+    /// Control Pictures symbol (U+2400…), C1 ones by U+FFFD. Text measuring and eliding may take controls for
+    /// something else (Qt's eliding reads U+009C as the end of a shorter variant and drops the rest).
+    static QString printable(QString line);
+
     /// Lines that read like a failure (case-insensitive).
     static const QRegularExpression &failurePattern();
     /// Lines of a version-control change summary (case-sensitive).

@@ -167,14 +167,16 @@ public:
     static QString accountDisplayName(const QString &name);
     /// Checks the token against Ploi, stores it, appends the account, refreshes and restarts the loop.
     /// Throws the token check's PloiAPIError, the token store's error or SettingsStorage::SaveError; nothing is
-    /// stored then (a token already written is taken out again).
+    /// stored then (a token already written is taken out again). When taking it out fails too, the error says that
+    /// the keyring may still hold the new token.
     QCoro::Task<PloiAccount> addAccount(QString name, AccountColor color, QString token);
     /// Renames and recolours; a non-blank token is checked, stored, clears the account's error and pause and is
     /// followed by a refresh (queued behind a running pass). Unknown id: nothing. Throws like addAccount; nothing
     /// has changed then.
     QCoro::Task<void> updateAccount(QString id, QString name, AccountColor color, std::optional<QString> token);
     /// Deletes the token, removes and purges the account, and stops the loop when no account is left. Throws the
-    /// token store's error or SettingsStorage::SaveError; the account and its token stay then.
+    /// token store's error or SettingsStorage::SaveError; the account and its token stay then, unless the token
+    /// cannot be put back, which the error says.
     QCoro::Task<void> removeAccount(QString id);
     void purgeAccounts(const QSet<QString> &ids);
     /// Rebuilds `servers` and `serverAccounts` from `accountServers`; a shared server stays with the first account.
@@ -339,7 +341,8 @@ private:
     // Account helpers (ServerStoreAccounts.cpp).
     static QString trimmedToken(const QString &token);
     QCoro::Task<void> checkToken(QString token);
-    /// Writes the token, then runs `commit`; when either fails, puts `previous` back and rethrows.
+    /// Writes the token, then runs `commit`; when either fails, puts `previous` back and rethrows, or throws an error
+    /// naming both failures when that fails too.
     QCoro::Task<void> replaceToken(QString id, std::optional<QString> token, std::optional<QString> previous,
                                    std::function<void()> commit);
 

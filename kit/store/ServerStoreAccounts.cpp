@@ -6,16 +6,36 @@ namespace vantry {
 
 namespace {
 
-// Started and not awaited: the caller reports its own failure at once, and this write may wait behind one that the
-// secret store is still working on.
-QCoro::Task<void> putTokenBack(TokenStore *tokens, std::optional<QString> token, QString accountID)
+// Started and not awaited: the account is gone and nothing waits for this; a stray token is never read.
+QCoro::Task<void> dropToken(TokenStore *tokens, QString accountID)
 {
     try {
-        co_await tokens->setToken(std::move(token), std::move(accountID));
+        co_await tokens->setToken(std::nullopt, std::move(accountID));
     } catch (const std::exception &) {
-        // Nothing more to try: a missing token shows as the account's error, a stray one is never read.
     }
 }
+
+// A change that failed and whose token could not be put back either: the keyring and the accounts may disagree.
+class UndoFailedError : public Error
+{
+public:
+    UndoFailedError(QString failure, QString consequence)
+        : m_failure(std::move(failure))
+        , m_consequence(std::move(consequence))
+    {
+    }
+    QString userMessage() const override
+    {
+        if (m_failure.isEmpty())
+            return m_consequence;
+        const bool ended = m_failure.endsWith(u'.') || m_failure.endsWith(u'!') || m_failure.endsWith(u'?');
+        return m_failure + (ended ? QStringLiteral(" ") : QStringLiteral(". ")) + m_consequence;
+    }
+
+private:
+    QString m_failure;
+    QString m_consequence;
+};
 
 } // namespace
 
@@ -41,10 +61,15 @@ QCoro::Task<void> ServerStore::checkToken(QString token)
 QCoro::Task<void> ServerStore::replaceToken(QString id, std::optional<QString> token, std::optional<QString> previous,
                                             std::function<void()> commit)
 {
+    const bool removing = !token;
     std::exception_ptr failure;
+    QString failureMessage;
     try {
         co_await m_tokenStore->setToken(std::move(token), id);
         commit();
+    } catch (const std::exception &error) {
+        failure = std::current_exception();
+        failureMessage = messageOf(error);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -52,7 +77,17 @@ QCoro::Task<void> ServerStore::replaceToken(QString id, std::optional<QString> t
         co_return;
     // A secret store that gave up waiting may still carry out the write; writing the previous token after it leaves
     // the keyring agreeing with the accounts either way.
-    putTokenBack(m_tokenStore, std::move(previous), id);
+    bool undone = true;
+    try {
+        co_await m_tokenStore->setToken(std::move(previous), id);
+    } catch (...) {
+        undone = false;
+    }
+    if (!undone) {
+        throw UndoFailedError(failureMessage,
+            removing ? QStringLiteral("The API token may be missing from the keyring.")
+                     : QStringLiteral("The keyring may still hold the new token."));
+    }
     std::rethrow_exception(failure);
 }
 
@@ -97,7 +132,7 @@ QCoro::Task<void> ServerStore::updateAccount(QString id, QString name, AccountCo
     std::function<void()> rename = [this, id, displayName, color] { setAccountDetails(id, displayName, color); };
     co_await replaceToken(id, stored, previous, std::move(rename));
     if (!isActiveAccount(id)) {
-        putTokenBack(m_tokenStore, std::nullopt, id); // removed meanwhile: its token must not outlive it
+        dropToken(m_tokenStore, id); // removed meanwhile: its token must not outlive it
         co_return;
     }
 

@@ -113,7 +113,8 @@ QCoro::Task<void> ServerStore::refreshAccount(QString id)
     try {
         token = co_await m_tokenStore->token(id);
     } catch (const std::exception &error) {
-        recordError(error, id); // the keyring's own error: the token may well be there
+        if (!tokenReplaced())
+            recordError(error, id); // the keyring's own error: the token may well be there
         co_return;
     }
     if (tokenReplaced())
@@ -172,6 +173,8 @@ QCoro::Task<void> ServerStore::refreshAccount(QString id)
     rebuildServers();
 
     const QDateTime now = m_clock->now();
+    const std::optional<ServerWatch> watchBefore
+        = m_serverWatches.contains(id) ? std::optional(m_serverWatches.value(id)) : std::nullopt;
     const QList<ServerReachabilityChange> changes =
         updateServerWatch(id, [&kept, &now](ServerWatch &watch) { return watch.update(kept, now); });
 
@@ -179,6 +182,18 @@ QCoro::Task<void> ServerStore::refreshAccount(QString id)
     // Removed while its outcomes were resolved: nothing more of it is announced or recorded.
     if (!isActiveAccount(id))
         co_return;
+    if (tokenReplaced()) {
+        // The new token's pass follows: it finds the watch as this pass found it, and reports the changes itself.
+        if (watchBefore) {
+            updateServerWatch(id, [&watchBefore](ServerWatch &watch) {
+                watch = *watchBefore;
+                return QList<ServerReachabilityChange>();
+            });
+        } else {
+            removeServerWatch(id);
+        }
+        co_return;
+    }
 
     for (const ServerReachabilityChange &change : changes) {
         if (m_onReachabilityChange)

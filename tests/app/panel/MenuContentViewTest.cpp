@@ -378,6 +378,28 @@ private slots:
         QVERIFY(line.mid(shown[0].size() + 1).startsWith(shown[1].chopped(1)));
     }
 
+    // A control character in a log line hides nothing: U+009C, which Qt's eliding takes for the end of a shorter
+    // variant of the text, is drawn as a stand-in, and the words after it stay, cut with an ellipsis.
+    void controlCharactersInExcerptLinesHideNothing()
+    {
+        PanelFixture f;
+        const QString first = u"SQLSTATE[42S21]: Column already exists:"_qs;
+        const QString line = first + u" 1060\u009C Duplicate column name 'discount' in table 'orders'"_qs;
+        DeployFailureBanner banner(*f.store,
+            DeployFailure { .site = Site { .id = 11, .serverID = 1, .domain = u"shop.example.com"_qs },
+                .excerpt = LogExcerpt { .lines = { line } } });
+        const auto *excerpt = banner.findChild<ClampedText *>(u"excerptLine"_qs);
+
+        // Wide enough for the first words only: the rest goes onto the second line, which is elided.
+        const int width = QFontMetrics(excerpt->font()).horizontalAdvance(first) + 2;
+        const QStringList shown = ClampedText::wrap(excerpt->text(), excerpt->font(), width, 2);
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[0], first);
+        QVERIFY2(shown[1].startsWith(u"1060\uFFFD Dup"_qs), qPrintable(shown[1]));
+        QVERIFY2(shown[1].endsWith(u'\u2026'), qPrintable(shown[1]));
+        QVERIFY(!excerpt->toolTip().contains(QChar(0x9C)));
+    }
+
     void failedSiteRaisesABanner()
     {
         PanelFixture f;

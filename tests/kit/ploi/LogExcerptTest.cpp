@@ -168,6 +168,24 @@ private Q_SLOTS:
         QCOMPARE(excerpt->lines, QStringList{cleaned});
         QCOMPARE(excerpt->range.end, line.size());
     }
+
+    void printable_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain text and tabs stay")
+            << u"npm ERR!\tmissing \u00E9 \U0001F680"_qs << u"npm ERR!\tmissing \u00E9 \U0001F680"_qs;
+        QTest::newRow("C0 controls and DEL")
+            << u"\u0000a\u001B[0m\r\nb\u007F"_qs << u"\u2400a\u241B[0m\u240D\u240Ab\u2421"_qs;
+        QTest::newRow("C1 controls") << u"Error: a\u009Cb\u0085c\u0080d\u009Fe\u00A0"_qs
+                                     << u"Error: a\uFFFDb\uFFFDc\uFFFDd\uFFFDe\u00A0"_qs;
+    }
+    void printable()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, shown);
+        QCOMPARE(LogExcerpt::printable(line), shown);
+    }
 };
 
 QTEST_APPLESS_MAIN(LogExcerptTest)

@@ -143,6 +143,28 @@ private Q_SLOTS:
         QCOMPARE(store.servers(), servers);
         QCOMPARE(setup.a().requestCount("GET", "/api/servers"), 0);
     }
+
+    // The account goes while the poll waits for its first deploying server: its other server is not asked for,
+    // and nothing of either is kept.
+    void removedAccountsOtherServersAreNotAskedFor()
+    {
+        PollSetup setup;
+        QVERIFY(setup.ready);
+        ServerStore &store = *setup.store;
+        std::optional<QCoro::Task<void>> removal;
+        setup.a().on("GET", sitesPath(1), [&](const FakeRequest &) {
+            if (!removal)
+                removal = store.removeAccount(setup.idA);
+            return FakePloiServer::page(QJsonArray { siteJson(11, 1, u"s11.test"_qs, u"active"_qs) });
+        });
+
+        await(store.pollDeployingSites());
+
+        QVERIFY(removal && removal->isReady());
+        QCOMPARE(PollSetup::listings(setup.a()), QList<QByteArray> { sitesPath(1) });
+        QCOMPARE(PollSetup::listings(setup.b()), QList<QByteArray> { sitesPath(3) });
+        QCOMPARE(store.sites().keys(), QList<qint64> { 3 });
+    }
 };
 
 QTEST_GUILESS_MAIN(PollTest)

@@ -175,6 +175,51 @@ private Q_SLOTS:
         QCOMPARE(f->tokens.storedIDs(), QSet<QString>{a.id}); // no token of an account that was never saved
     }
 
+    // The change fails and putting the earlier token back fails too: the error says that the keyring and the
+    // accounts may now disagree, and how.
+    void failedUndoIsTold_data()
+    {
+        QTest::addColumn<QString>("operation");
+        for (const char *operation : { "add", "edit with token", "remove" })
+            QTest::newRow(operation) << QString::fromLatin1(operation);
+    }
+    void failedUndoIsTold()
+    {
+        QFETCH(QString, operation);
+        const PloiAccount a = account(QStringLiteral("A"), QStringLiteral("Agency"));
+        f->seedAccounts({ { a, tokenA } });
+        const QString tokenB = QStringLiteral("token-b");
+        f->ploi(tokenB).on("GET", "/api/servers", FakePloiServer::page({}));
+        ServerStore &store = f->makeStore();
+        f->setSettingsWritable(false);
+        f->tokens.writesLeft = 1; // the change's own write goes through, the undo is refused
+
+        try {
+            if (operation == u"add")
+                await(store.addAccount(QStringLiteral("Brand"), AccountColor::pink, tokenB));
+            else if (operation == u"edit with token")
+                await(store.updateAccount(a.id, QStringLiteral("Renamed"), AccountColor::pink, tokenB));
+            else
+                await(store.removeAccount(a.id));
+            QFAIL("a failed save was reported as success");
+        } catch (const Error &error) {
+            const QString message = error.userMessage();
+            QVERIFY2(message.startsWith(u"Vantry could not save its settings: "_qs), qPrintable(message));
+            QVERIFY2(message.contains(f->configDirectory()), qPrintable(message));
+            const QString consequence = operation == u"remove" ? u". The API token may be missing from the keyring."_qs
+                                                               : u". The keyring may still hold the new token."_qs;
+            QVERIFY2(message.endsWith(consequence), qPrintable(message));
+        }
+        QCOMPARE(store.accounts(), QList<PloiAccount> { a });
+        // What the error says is so.
+        if (operation == u"add")
+            QCOMPARE(f->tokens.storedIDs().size(), 2);
+        else if (operation == u"edit with token")
+            QCOMPARE(await(f->tokens.token(a.id)), std::optional<QString>(tokenB));
+        else
+            QCOMPARE(await(f->tokens.token(a.id)), std::nullopt);
+    }
+
     void failedFavouriteSaveBecomesTheNotice()
     {
         ServerStore &store = f->makeStore();
@@ -286,8 +331,11 @@ private Q_SLOTS:
                                    tokenRefused ? QStringLiteral("wrong") : tokenA));
         } catch (const PloiAPIError &error) {
             threw = tokenRefused && error.kind() == PloiAPIError::unauthorized;
-        } catch (const TestTokenStore::WriteError &) {
-            threw = !tokenRefused;
+        } catch (const Error &error) {
+            // The secret store refuses to take the token out again too, so it cannot rule out that it holds it.
+            threw = !tokenRefused
+                && error.userMessage()
+                    == TestTokenStore::WriteError().userMessage() + u" The keyring may still hold the new token."_qs;
         }
         QVERIFY(threw);
         QVERIFY(store.accounts().isEmpty());
@@ -371,7 +419,13 @@ private Q_SLOTS:
         QCOMPARE(store.sites().size(), 1);
 
         f->tokens.failWrites = true;
-        QVERIFY_THROWS_EXCEPTION(TestTokenStore::WriteError, await(store.removeAccount(a.id)));
+        try {
+            await(store.removeAccount(a.id));
+            QFAIL("a refused removal was reported as success");
+        } catch (const Error &error) {
+            QCOMPARE(error.userMessage(),
+                TestTokenStore::WriteError().userMessage() + u" The API token may be missing from the keyring."_qs);
+        }
         QCOMPARE(store.accounts().size(), 1);
         QCOMPARE(store.servers().size(), 1);
 

@@ -19,7 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -71,15 +71,21 @@ public:
 
     QCoro::Task<std::optional<QString>> token(QString accountID) override
     {
-        if (failReads)
+        // Whether this read fails is settled when it is asked, whatever happens while it waits.
+        const bool fails = failReads;
+        if (const std::function<void()> during = std::exchange(duringNextRead, {}))
+            during();
+        if (fails)
             throw KeychainError(7, QStringLiteral("The collection is locked."));
         co_return co_await InMemoryTokenStore::token(std::move(accountID));
     }
 
     QCoro::Task<void> setToken(std::optional<QString> token, QString accountID) override
     {
-        if (failWrites)
+        if (failWrites || writesLeft == 0)
             throw WriteError();
+        if (writesLeft)
+            --*writesLeft;
         if (answerLate) {
             lateWrites.emplace_back(std::move(token), std::move(accountID));
             throw KeychainError::timedOut();
@@ -100,7 +106,11 @@ public:
     const QSet<QString> &storedIDs() const { return m_stored; }
 
     bool failWrites = false;
+    /// When set, that many more writes go through and every later one is refused.
+    std::optional<int> writesLeft;
     bool failReads = false;
+    /// Runs once, inside the next read, before it answers: what happens while the keyring is asked.
+    std::function<void()> duringNextRead;
     bool answerLate = false;
     std::vector<std::pair<std::optional<QString>, QString>> lateWrites;
 

@@ -1,5 +1,6 @@
 #include "StoreFixture.h"
 
+#include "kit/ploi/PloiAPIError.h"
 #include "kit/store/KeychainError.h"
 
 #include <QNetworkReply>
@@ -79,8 +80,11 @@ private Q_SLOTS:
             else
                 await(store.removeAccount(a.id));
             QFAIL("a write given up on was reported as success");
-        } catch (const KeychainError &error) {
-            QCOMPARE(error.userMessage(), KeychainError::timedOut().userMessage());
+        } catch (const Error &error) {
+            // Putting the earlier token back is given up on as well: the user hears that the keyring may disagree.
+            const QString consequence = operation == u"remove" ? u" The API token may be missing from the keyring."_qs
+                                                               : u" The keyring may still hold the new token."_qs;
+            QCOMPARE(error.userMessage(), KeychainError::timedOut().userMessage() + consequence);
         }
         QCOMPARE(store.accounts(), QList<PloiAccount>{a});
 
@@ -113,6 +117,79 @@ private Q_SLOTS:
         QVERIFY(!store.isRefreshing());
     }
 
+    // The token is replaced while the old token's pass waits: that pass records and announces nothing, so the
+    // account's error, its last update and its reachability reports all come from the new token's passes.
+    void replacedTokensPassRecordsNothing_data()
+    {
+        QTest::addColumn<QString>("replacedDuring");
+        QTest::newRow("keyring read, which fails") << QStringLiteral("read");
+        QTest::newRow("listing, which is refused") << QStringLiteral("listing");
+        QTest::newRow("deploy outcome, while the sites apply") << QStringLiteral("outcome");
+    }
+    void replacedTokensPassRecordsNothing()
+    {
+        QFETCH(QString, replacedDuring);
+        const QString unreachable = QStringLiteral("unreachable");
+        f->seedAccounts({ { a, tokenA } });
+        serve(tokenA, QStringLiteral("active"), unreachable); // first seen unreachable: not reported yet
+        ServerStore &store = f->makeStore();
+        QList<ServerReachabilityChange> reports;
+        store.setOnReachabilityChange([&](const ServerReachabilityChange &change) { reports.append(change); });
+        await(store.refresh());
+        QVERIFY(store.errors().isEmpty());
+        const std::optional<QDateTime> updated = store.lastUpdated();
+        f->clock->advance(60);
+
+        // The new token passes its check; its first listing then fails.
+        f->ploi(tokenB).enqueue("GET", "/api/servers", FakePloiServer::page({ serverJson(1, QStringLiteral("web")) }));
+        f->ploi(tokenB).on("GET", "/api/servers", FakePloiServer::json(500, QByteArrayLiteral("{}")));
+        bool replaced = false;
+        const auto replace = [&] {
+            await(store.updateAccount(a.id, a.name, a.color, tokenB));
+            replaced = true;
+        };
+        if (replacedDuring == u"read") {
+            f->tokens.failReads = true;
+            f->tokens.duringNextRead = [&] {
+                f->tokens.failReads = false;
+                replace();
+            };
+        } else if (replacedDuring == u"listing") {
+            f->ploi(tokenA).on("GET", "/api/servers", [&](const FakeRequest &) {
+                replace();
+                return FakePloiServer::json(401, QByteArrayLiteral("{\"message\":\"Unauthenticated.\"}"));
+            });
+        } else {
+            // The old token's listing goes through: the outage's second listing, and a deploy that failed.
+            serve(tokenA, QStringLiteral("deploy-failed"), unreachable);
+            f->ploi(tokenA).on("GET", sitePath(1, 10) + "/deployments", [&](const FakeRequest &) {
+                replace();
+                return FakePloiServer::page({ deploymentJson(QStringLiteral("7"), QStringLiteral("failed")) });
+            });
+        }
+        QStringList errorsSeen;
+        connect(&store, &ServerStore::errorsChanged, this, [&] { errorsSeen.append(store.errors().value(a.id)); });
+        int lastUpdates = 0;
+        connect(&store, &ServerStore::lastUpdatedChanged, this, [&] { ++lastUpdates; });
+
+        await(store.refresh());
+
+        QVERIFY(replaced);
+        // Cleared by the replacement, then the new token's failure: nothing of the old token's pass in between.
+        QCOMPARE(errorsSeen, (QStringList { QString(), PloiAPIError::makeServer(500).userMessage() }));
+        QCOMPARE(lastUpdates, 0);
+        QCOMPARE(store.lastUpdated(), updated);
+        QVERIFY(reports.isEmpty());
+
+        // The new token's first listing that goes through is the outage's second: it is reported now, once.
+        serve(tokenB, QStringLiteral("active"), unreachable);
+        await(store.refresh());
+        QVERIFY(store.errors().isEmpty());
+        QCOMPARE(reports.size(), 1);
+        QVERIFY(!reports.first().isReachable);
+        QVERIFY(store.lastUpdated() != updated);
+    }
+
     void nothingIsAnnouncedForAnAccountRemovedWhileItsSitesApply()
     {
         f->seedAccounts({{a, tokenA}});
@@ -141,6 +218,72 @@ private Q_SLOTS:
         QCOMPARE(store.lastUpdated(), updated);
         QVERIFY(store.deployFailures().isEmpty());
         QVERIFY(store.sites().isEmpty());
+    }
+
+    // The account goes while a finished deploy or a failed site waits for Ploi: nothing of it is announced or
+    // recorded, whichever request it waited for.
+    void noOutcomeOfARemovedAccount_data()
+    {
+        QTest::addColumn<QString>("before"); // the site's status in the listing before; empty: none before
+        QTest::addColumn<QString>("now");
+        QTest::addColumn<QString>("latest"); // the status of the deployment Ploi names
+        QTest::addColumn<QByteArray>("removedDuring");
+
+        const QString deploying = QStringLiteral("deploying"), failed = QStringLiteral("deploy-failed");
+        const QByteArray history = "/deployments", log = "/deployments/7/log";
+        QTest::newRow("deploy succeeded, removed while it is looked up")
+            << deploying << QStringLiteral("active") << QStringLiteral("success") << history;
+        QTest::newRow("deploy failed, removed while its log is read")
+            << deploying << failed << QStringLiteral("failed") << log;
+        QTest::newRow("failed site found, removed while its history is read")
+            << QString() << failed << QStringLiteral("success") << history;
+        QTest::newRow("failed site found, removed while its log is read")
+            << QString() << failed << QStringLiteral("failed") << log;
+    }
+    void noOutcomeOfARemovedAccount()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, now);
+        QFETCH(QString, latest);
+        QFETCH(QByteArray, removedDuring);
+        f->seedAccounts({ { a, tokenA } });
+        ServerStore &store = f->makeStore();
+        if (!before.isEmpty()) {
+            serve(tokenA, before);
+            await(store.refresh());
+        }
+        const std::optional<QDateTime> updated = store.lastUpdated();
+
+        serve(tokenA, now);
+        const QByteArray history = sitePath(1, 10) + "/deployments";
+        const QList<std::pair<QByteArray, FakeResponse>> answers {
+            { history, FakePloiServer::page({ deploymentJson(QStringLiteral("7"), latest) }) },
+            { history + "/7/log",
+                FakePloiServer::json(200,
+                    QJsonObject { { QStringLiteral("data"),
+                        QJsonObject {
+                            { QStringLiteral("content"), QStringLiteral("npm ERR! missing script: build") } } } }) },
+        };
+        std::optional<QCoro::Task<void>> removal;
+        for (const auto &[path, answer] : answers) {
+            const bool removes = path == sitePath(1, 10) + removedDuring;
+            f->ploi(tokenA).on("GET", path, [&, removes, answer](const FakeRequest &) {
+                if (removes && !removal)
+                    removal = store.removeAccount(a.id);
+                return answer;
+            });
+        }
+        int announcements = 0;
+        store.setOnDeployFinished([&](const DeployOutcome &) { ++announcements; });
+        store.setOnReachabilityChange([&](const ServerReachabilityChange &) { ++announcements; });
+
+        await(store.refresh());
+
+        QVERIFY(removal && removal->isReady());
+        QCOMPARE(announcements, 0);
+        QVERIFY(store.deployFailures().isEmpty());
+        QVERIFY(store.sites().isEmpty());
+        QCOMPARE(store.lastUpdated(), updated);
     }
 
     // The account goes while the poll's request for its deploying server is under way.
