@@ -197,10 +197,9 @@ QCoro::Task<QByteArray> PloiClient::send(
                 refuse();
         });
         const auto take = [&, raw] {
-            if (tooLarge) {
-                raw->skip(raw->bytesAvailable());
+            // An aborted reply is closed and may not be read; a refused one is left unread until its abort.
+            if (tooLarge || !raw->isOpen())
                 return;
-            }
             // Never more than is there (read() sizes its buffer by the limit it is given); one byte over the cap tells.
             body += raw->read(qMin(raw->bytesAvailable(), endpoint.maxBodyBytes - body.size() + 1));
             if (body.size() > endpoint.maxBodyBytes) {

@@ -5,6 +5,7 @@
 
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTest>
 
@@ -221,6 +222,39 @@ private Q_SLOTS:
         QCOMPARE(run.error()->kind(), PloiAPIError::transport);
         QVERIFY2(run.error()->userMessage().startsWith(u"Ploi's response is too large to read"_qs),
             qPrintable(run.error()->userMessage()));
+    }
+
+    void abortedRequestsAreQuiet_data()
+    {
+        QTest::addColumn<FakeResponse>("answer");
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("timed out") << FakePloiServer::neverAnswer() << false << u"The request timed out."_qs;
+        QTest::newRow("cancelled") << FakePloiServer::neverAnswer() << true << u"The request was cancelled."_qs;
+        QTest::newRow("refused") << FakePloiServer::json(200, QByteArray(4000, ' ')).withoutLength() << false
+                                 << u"Ploi's response is too large to read"_qs;
+    }
+
+    void abortedRequestsAreQuiet()
+    {
+        QFETCH(FakeResponse, answer);
+        QFETCH(bool, cancel);
+        QFETCH(QString, message);
+
+        // An aborted reply is closed; reading it anyway makes Qt complain on stderr.
+        QTest::failOnWarning(QRegularExpression(u"device not open"_qs));
+        FakePloiServer server;
+        server.on("GET", "/api/servers", answer);
+        std::stop_source stop;
+        if (cancel)
+            connect(&server, &FakePloiServer::requestReceived, this, [&stop] { stop.request_stop(); });
+        PloiClient client(token, server.baseURL(), &m_network, std::chrono::milliseconds(200),
+            PloiClient::defaultRequestDeadline, 1000);
+        Run<QList<Server>> run(client.servers(stop.get_token()));
+        QVERIFY(run.wait());
+        QVERIFY(run.error());
+        QVERIFY2(run.error()->userMessage().startsWith(message), qPrintable(run.error()->userMessage()));
     }
 
     void aTokenWithControlCharactersIsNeverSent_data()
