@@ -1,8 +1,11 @@
 // Lists 2,000 servers (40 pages, one after another) and then the sites of 200 servers at once from the fake
 // Ploi server, every answer delayed by 20 ms, and compares the wall time with what the transport allows:
 // the sequential pages plus the rounds that Qt's 6 connections per host (HTTP/1.1) need for 200 requests.
+// First, on its own, the process's peak resident memory while a 1 GiB chunked body (no length) is refused: it is
+// counted as it arrives and refused at the 64 MiB cap, never gathered whole.
 #include "kit/ploi/PloiAPIError.h"
 #include "kit/ploi/PloiClient.h"
+#include "support/ChunkedBodyServer.h"
 #include "support/FakePloiServer.h"
 
 #include <QCoreApplication>
@@ -12,6 +15,8 @@
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QTimer>
+
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <vector>
@@ -26,6 +31,54 @@ constexpr int sitesPerServer = 3;
 constexpr int latencyMs = 20;
 constexpr int connectionsPerHost = 6;
 constexpr int pageSize = 50;
+constexpr qint64 chunkedBodyBytes = qint64(1) << 30;
+constexpr double chunkedPeakBoundMiB = 150;
+
+struct Refusal
+{
+    bool done = false;
+    QString failure;
+    QEventLoop *loop = nullptr;
+};
+
+QCoro::Task<void> listServers(PloiClient &client, Refusal &result)
+{
+    try {
+        QCoro::Task<QList<Server>> listing = client.servers();
+        co_await listing;
+        result.failure = u"the body was accepted"_qs;
+    } catch (const PloiAPIError &error) {
+        result.failure = error.userMessage();
+    }
+    result.done = true;
+    if (result.loop)
+        result.loop->quit();
+}
+
+// The peak resident memory of the process in MiB once the body is refused, and how much of it had been sent;
+// a negative peak if it was not refused for its size.
+std::pair<double, double> measureChunkedRefusal()
+{
+    // Served from a thread of its own, as fast as the client takes it.
+    ChunkedBodyServer server(chunkedBodyBytes, ChunkedBodyServer::End::lastChunk);
+    QNetworkAccessManager network;
+    PloiClient client(u"bench-token"_qs, server.baseURL(), &network);
+    QEventLoop loop;
+    Refusal result { .loop = &loop };
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    QCoro::Task<void> run = listServers(client, result);
+    if (!result.done)
+        loop.exec();
+    const double sentMiB = double(server.bytesSent()) / (1024 * 1024);
+    if (!result.done || !result.failure.startsWith(u"Ploi's response is too large to read"_qs)) {
+        std::fprintf(stderr, "bench_paging: the chunked body was not refused for its size: %s\n",
+            qPrintable(result.done ? result.failure : u"timed out"_qs));
+        return { -1, sentMiB };
+    }
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return { double(usage.ru_maxrss) / 1024, sentMiB }; // ru_maxrss is in KiB on Linux
+}
 
 struct Result
 {
@@ -102,6 +155,14 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QLoggingCategory::setFilterRules(u"vantry.*.debug=false"_qs); // stderr writes would be measured too
+
+    // Before anything else, so the peak is this refusal's own.
+    const auto [peakMiB, sentMiB] = measureChunkedRefusal();
+    if (peakMiB < 0)
+        return 1;
+    std::printf("BENCH chunked_1gib_peak_memory %.1f MiB bound=%.0f ratio=%.2f\n", peakMiB, chunkedPeakBoundMiB,
+        peakMiB / chunkedPeakBoundMiB);
+    std::printf("BENCH chunked_1gib_sent_before_refusal %.1f MiB\n", sentMiB);
 
     QJsonArray servers;
     QList<QJsonArray> sitesByServer;

@@ -28,6 +28,8 @@ Q_LOGGING_CATEGORY(lcApi, "vantry.api")
 
 constexpr qint64 pageSize = 50;
 constexpr qint64 maxPages = 100;
+// How much of a body Qt may hold before it is read.
+constexpr qint64 readBufferBytes = 1024 * 1024;
 
 QString decimal(qint64 value)
 {
@@ -167,6 +169,13 @@ QCoro::Task<QByteArray> PloiClient::send(
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
 
     ReplyPtr reply(method == "POST" ? endpoint.network->post(request, QByteArray()) : endpoint.network->get(request));
+    // Without a limit Qt's HTTP thread reads as fast as the socket fills and holds back readyRead while it does, so
+    // a body without a declared length would be buffered whole before it could be counted. Qt passes the limit on
+    // only once the transfer has started, which for a POST is one turn of the event loop later: set it now and then.
+    reply->setReadBufferSize(readBufferBytes);
+    QMetaObject::invokeMethod(
+        reply.get(), [raw = reply.get()] { raw->setReadBufferSize(readBufferBytes); }, Qt::QueuedConnection);
+
     QByteArray body;
     bool tooLarge = false;
     bool deadlinePassed = false;
@@ -197,12 +206,17 @@ QCoro::Task<QByteArray> PloiClient::send(
                 refuse();
         });
         const auto take = [&, raw] {
-            if (tooLarge) {
-                raw->skip(raw->bytesAvailable());
+            // An aborted reply is closed and may not be read; a refused one is left unread until its abort.
+            if (tooLarge || !raw->isOpen())
                 return;
-            }
-            // Never more than is there (read() sizes its buffer by the limit it is given); one byte over the cap tells.
-            body += raw->read(qMin(raw->bytesAvailable(), endpoint.maxBodyBytes - body.size() + 1));
+            // Never more than is there; one byte over the cap tells. The buffer grows by doubling up to the cap, so
+            // a large body is neither copied over and over nor held twice.
+            const qint64 wanted = qMin(raw->bytesAvailable(), endpoint.maxBodyBytes - body.size() + 1);
+            const qsizetype held = body.size();
+            if (body.capacity() < held + wanted)
+                body.reserve(qMin(qMax(held + wanted, 2 * body.capacity()), endpoint.maxBodyBytes + 1));
+            body.resize(held + wanted);
+            body.resize(held + qMax(raw->read(body.data() + held, wanted), qint64(0)));
             if (body.size() > endpoint.maxBodyBytes) {
                 body.clear();
                 refuse();

@@ -1,10 +1,12 @@
 #include "ClientTestSupport.h"
 #include "kit/ploi/ApiToken.h"
 #include "kit/ploi/PloiClient.h"
+#include "support/ChunkedBodyServer.h"
 #include "support/FakePloiServer.h"
 
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTest>
 
@@ -221,6 +223,75 @@ private Q_SLOTS:
         QCOMPARE(run.error()->kind(), PloiAPIError::transport);
         QVERIFY2(run.error()->userMessage().startsWith(u"Ploi's response is too large to read"_qs),
             qPrintable(run.error()->userMessage()));
+    }
+
+    void anEndlessBodyIsRefusedAsItArrives_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::newRow("GET") << QByteArray("GET");
+        QTest::newRow("POST") << QByteArray("POST"); // Qt starts a POST's transfer one turn of the loop later
+    }
+
+    void anEndlessBodyIsRefusedAsItArrives()
+    {
+        QFETCH(QByteArray, method);
+
+        // A body without a length keeps coming on an open connection, as fast as the client takes it. It must be
+        // counted as it arrives and refused at the cap, not gathered by Qt while the client hears nothing (which,
+        // given a large enough cap, lets the server send far more before the client can tell).
+        constexpr qint64 mib = 1024 * 1024;
+        constexpr qint64 cap = 16 * mib;
+        ChunkedBodyServer server(8 * cap, ChunkedBodyServer::End::never);
+        PloiClient client(token, server.baseURL(), &m_network, PloiClient::defaultTransferTimeout,
+            PloiClient::defaultRequestDeadline, cap);
+        QByteArray result;
+        if (method == "GET") {
+            Run<QList<Server>> run(client.servers());
+            QVERIFY(run.wait());
+            result = outcome(run);
+        } else {
+            Run<QString> run(client.rebootServer(1));
+            QVERIFY(run.wait());
+            result = outcome(run);
+        }
+        QCOMPARE(
+            result, describe(PloiAPIError::makeTransport(u"Ploi's response is too large to read (over 16 MiB)."_qs)));
+        // Past the cap, only what Qt may hold unread and what the sockets buffer.
+        QVERIFY2(server.bytesSent() < cap + 16 * mib,
+            qPrintable(QStringLiteral("%1 MiB were sent").arg(double(server.bytesSent()) / mib, 0, 'f', 1)));
+    }
+
+    void abortedRequestsAreQuiet_data()
+    {
+        QTest::addColumn<FakeResponse>("answer");
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("timed out") << FakePloiServer::neverAnswer() << false << u"The request timed out."_qs;
+        QTest::newRow("cancelled") << FakePloiServer::neverAnswer() << true << u"The request was cancelled."_qs;
+        QTest::newRow("refused") << FakePloiServer::json(200, QByteArray(4000, ' ')).withoutLength() << false
+                                 << u"Ploi's response is too large to read"_qs;
+    }
+
+    void abortedRequestsAreQuiet()
+    {
+        QFETCH(FakeResponse, answer);
+        QFETCH(bool, cancel);
+        QFETCH(QString, message);
+
+        // An aborted reply is closed; reading it anyway makes Qt complain on stderr.
+        QTest::failOnWarning(QRegularExpression(u"device not open"_qs));
+        FakePloiServer server;
+        server.on("GET", "/api/servers", answer);
+        std::stop_source stop;
+        if (cancel)
+            connect(&server, &FakePloiServer::requestReceived, this, [&stop] { stop.request_stop(); });
+        PloiClient client(token, server.baseURL(), &m_network, std::chrono::milliseconds(200),
+            PloiClient::defaultRequestDeadline, 1000);
+        Run<QList<Server>> run(client.servers(stop.get_token()));
+        QVERIFY(run.wait());
+        QVERIFY(run.error());
+        QVERIFY2(run.error()->userMessage().startsWith(message), qPrintable(run.error()->userMessage()));
     }
 
     void aTokenWithControlCharactersIsNeverSent_data()
