@@ -56,8 +56,7 @@ bool UpdateController::automaticallyChecksForUpdates() const
 
 void UpdateController::setAutomaticallyChecksForUpdates(bool enabled)
 {
-    m_defaults->set(QString::fromLatin1(automaticChecksKey), enabled);
-    m_defaults->sync();
+    m_defaults->save(QString::fromLatin1(automaticChecksKey), enabled);
     if (enabled && m_started)
         checkIfDue();
 }

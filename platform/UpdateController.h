@@ -45,6 +45,7 @@ public:
     void start();
 
     bool automaticallyChecksForUpdates() const;
+    /// Saves the setting at once; throws SettingsStorage::SaveError, and the setting stays as it was.
     void setAutomaticallyChecksForUpdates(bool enabled);
 
     /// The newest release when it is newer than the running one, none when up to date. Throws UpdateError when the

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace vantry {
 
@@ -143,6 +144,14 @@ UserDefaults::UserDefaults(std::unique_ptr<QSettings> settings) : m_settings(std
     // QSettings parses lazily; reading every key now shows whether some of the file could not be read.
     m_settings->allKeys();
     m_hadUnreadableContent = m_settings->status() == QSettings::FormatError;
+    if (m_settings->status() == QSettings::AccessError) {
+        // Also set when changes of another view of the file could not be written; only a file that cannot be
+        // opened for reading was not loaded.
+        QFile file(m_settings->fileName());
+        if (file.exists() && !file.open(QIODevice::ReadOnly))
+            m_loadFailure
+                = QDir::toNativeSeparators(file.fileName()) + QStringLiteral(" (") + file.errorString() + u')';
+    }
 }
 UserDefaults::~UserDefaults() = default;
 
@@ -200,12 +209,23 @@ std::optional<QVariant> UserDefaults::object(const QString &key) const
 {
     if (const auto it = m_arguments.constFind(key); it != m_arguments.constEnd())
         return *it;
-    const QVariant stored = m_settings->value(key);
-    if (stored.isValid())
-        return decode(stored);
+    if (std::optional<QVariant> stored = storedObject(key))
+        return stored;
     if (const auto it = m_registered.constFind(key); it != m_registered.constEnd())
         return *it;
     return std::nullopt;
+}
+
+std::optional<QVariant> UserDefaults::storedObject(const QString &key) const
+{
+    if (m_loadFailure) {
+        const QVariant held = m_heldBack.value(key);
+        return held.isValid() ? std::optional<QVariant>(held) : std::nullopt;
+    }
+    const QVariant stored = m_settings->value(key);
+    if (!stored.isValid())
+        return std::nullopt;
+    return decode(stored);
 }
 
 std::optional<QByteArray> UserDefaults::data(const QString &key) const
@@ -276,6 +296,10 @@ qint64 UserDefaults::integerValue(const QString &key) const
 
 void UserDefaults::set(const QString &key, const QVariant &value)
 {
+    if (m_loadFailure) {
+        m_heldBack.insert(key, value);
+        return;
+    }
     if (!value.isValid()) {
         remove(key);
         return;
@@ -285,11 +309,21 @@ void UserDefaults::set(const QString &key, const QVariant &value)
 
 void UserDefaults::remove(const QString &key)
 {
+    if (m_loadFailure) {
+        m_heldBack.insert(key, QVariant());
+        return;
+    }
     m_settings->remove(key);
 }
 
 bool UserDefaults::sync()
 {
+    if (m_loadFailure) {
+        m_syncFailure = *m_loadFailure
+            + QStringLiteral(". The file could not be read when Vantry started, so it is left as it is until Vantry "
+                             "starts again.");
+        return false;
+    }
     m_settings->sync();
     if (m_settings->status() != QSettings::NoError) {
         // QSettings keeps its first error for good, and reports a file it could not fully parse even after writing
@@ -319,11 +353,40 @@ QString UserDefaults::failureReason() const
     return path + QStringLiteral(" (") + reason + u')';
 }
 
-std::optional<QString> UserDefaults::keepCopy() const
+std::optional<QString> UserDefaults::newestCopy() const
 {
     const QFileInfo file(m_settings->fileName());
+    const QRegularExpression copyName(u'^' + QRegularExpression::escape(file.completeBaseName())
+        + QStringLiteral(R"(\.unreadable-(\d{8}-\d{6})(?:-(\d+))?\.conf$)"));
+    std::optional<QString> newest;
+    std::pair<QString, int> newestKey;
+    const QStringList names = file.absoluteDir().entryList(QDir::Files | QDir::Hidden);
+    for (const QString &name : names) {
+        const QRegularExpressionMatch match = copyName.match(name);
+        if (!match.hasMatch())
+            continue;
+        // By time, then by the number that tells copies of the same second apart.
+        const std::pair<QString, int> key { match.captured(1), match.hasCaptured(2) ? match.captured(2).toInt() : 1 };
+        if (!newest || key > newestKey) {
+            newest = file.absolutePath() + u'/' + name;
+            newestKey = key;
+        }
+    }
+    return newest;
+}
+
+std::optional<QString> UserDefaults::keepCopy(const QDateTime &now) const
+{
+    const QFileInfo file(m_settings->fileName());
+    // A file still damaged at the next start is the same content again: one copy of it is enough.
+    if (const std::optional<QString> newest = newestCopy()) {
+        QFile current(file.absoluteFilePath());
+        QFile kept(*newest);
+        if (current.open(QIODevice::ReadOnly) && kept.open(QIODevice::ReadOnly) && current.readAll() == kept.readAll())
+            return QDir::toNativeSeparators(*newest);
+    }
     const QString stem = file.absolutePath() + u'/' + file.completeBaseName() + QStringLiteral(".unreadable-")
-        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        + now.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     for (int n = 1; n <= 100; ++n) {
         const QString copy = stem + (n == 1 ? QString() : u'-' + QString::number(n)) + QStringLiteral(".conf");
         if (QFile::copy(file.absoluteFilePath(), copy)) // never replaces an existing file

@@ -43,6 +43,8 @@ public:
 
     /// The value from the argument domain, the file, or the registered defaults, in that order; none when absent.
     std::optional<QVariant> object(const QString &key) const override;
+    /// The file's value alone (with changes not yet synced).
+    std::optional<QVariant> storedObject(const QString &key) const override;
     /// Typed reads: none when the key is absent or holds a value of another type.
     std::optional<QByteArray> data(const QString &key) const override;
     std::optional<QVariantList> array(const QString &key) const override;
@@ -58,24 +60,33 @@ public:
     void set(const QString &key, const QVariant &value) override;
     void remove(const QString &key);
     /// Writes pending changes to disk atomically (they are also written soon after, and when the object goes);
-    /// false when this write did not reach the disk. Changes that could not be written stay pending.
+    /// false when this write did not reach the disk. Changes that could not be written stay pending. A file that
+    /// could not be read when it was loaded is never written: its changes stay in memory.
     bool sync() override;
     /// Why the last sync() failed: the file and the system's reason.
     QString syncFailure() const override { return m_syncFailure; }
     /// Part of the file could not be parsed when it was loaded (its readable values are kept).
     bool hadUnreadableContent() const override { return m_hadUnreadableContent; }
-    /// Copies the file to "<name>.unreadable-<UTC time>.conf" beside it, never over an existing file.
-    std::optional<QString> keepCopy() const override;
+    /// The file exists but could not be opened for reading (no permission, not a file).
+    std::optional<QString> loadFailure() const override { return m_loadFailure; }
+    /// Copies the file to "<name>.unreadable-<UTC time>[-n].conf" beside it, never over an existing file; unless
+    /// the newest of those copies holds the same bytes, which is then the copy.
+    std::optional<QString> keepCopy(const QDateTime &now) const override;
     QString filePath() const;
 
 private:
     explicit UserDefaults(std::unique_ptr<QSettings> settings);
     static std::unique_ptr<QSettings> open(const QString &filePath);
     QString failureReason() const;
+    std::optional<QString> newestCopy() const;
 
     std::unique_ptr<QSettings> m_settings;
     QString m_syncFailure;
     bool m_hadUnreadableContent = false;
+    std::optional<QString> m_loadFailure;
+    // While the file could not be read: the changes made since, an invalid value for a removed key. They never reach
+    // QSettings, which would write them over the content it could not read.
+    QVariantMap m_heldBack;
     QVariantMap m_registered;
     QVariantMap m_arguments;
 };

@@ -4,6 +4,8 @@
 #include "app/shell/AcknowledgementsSheet.h"
 #include "app/shell/SettingsFonts.h"
 #include "app/shell/Updater.h"
+#include "app/shell/WarningLabel.h"
+#include "kit/store/SettingsStorage.h"
 #include "platform/BundleInfo.h"
 #include "platform/Pasteboard.h"
 #include "platform/SymbolIcon.h"
@@ -33,7 +35,9 @@ QLabel *secondaryLabel(const QString &text, QWidget *parent)
 } // namespace
 
 AboutSettings::AboutSettings(Updater *updater, QWidget *parent)
-    : QWidget(parent), openURL([](const QUrl &url) { Workspace::openURL(url); }), m_updater(updater)
+    : QWidget(parent)
+    , openURL([](const QUrl &url) { return Workspace::openURL(url); })
+    , m_updater(updater)
 {
     setObjectName(QStringLiteral("aboutSettings"));
     auto *layout = new QVBoxLayout(this);
@@ -124,10 +128,21 @@ QWidget *AboutSettings::updatesSection()
     m_automaticChecks->setObjectName(QStringLiteral("automaticUpdatesToggle"));
     m_automaticChecks->setEnabled(configured);
     connect(m_automaticChecks, &QCheckBox::toggled, this, [this](bool on) {
-        if (m_updater)
+        if (!m_updater)
+            return;
+        try {
             m_updater->setAutomaticallyChecksForUpdates(on);
+            showWarning(m_automaticChecksError, std::nullopt);
+        } catch (const SettingsStorage::SaveError &error) {
+            showWarning(m_automaticChecksError, error.userMessage());
+            const QSignalBlocker blocker(m_automaticChecks);
+            m_automaticChecks->setChecked(!on);
+        }
     });
     layout->addWidget(m_automaticChecks);
+    m_automaticChecksError = warningLabel(QStringLiteral("automaticUpdatesError"), box);
+    m_automaticChecksError->hide();
+    layout->addWidget(m_automaticChecksError);
 
     auto *row = new QHBoxLayout;
     row->addWidget(link(tr("What's New in Vantry"), websiteLinks().changelog, QStringLiteral("changelogLink")));
@@ -165,6 +180,10 @@ QWidget *AboutSettings::linksSection()
     connect(contact, &QPushButton::clicked, this, &AboutSettings::contactSupport);
     first->addWidget(contact);
     layout->addLayout(first);
+    m_supportNote = warningLabel(QStringLiteral("contactSupportNote"), box);
+    m_supportNote->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_supportNote->hide();
+    layout->addWidget(m_supportNote);
 
     auto *second = new QHBoxLayout;
     second->setSpacing(14);
@@ -208,7 +227,15 @@ void AboutSettings::copySupportDetails()
 
 void AboutSettings::contactSupport()
 {
-    openURL(supportDetails().mailURL());
+    if (openURL(supportDetails().mailURL())) {
+        showWarning(m_supportNote, std::nullopt);
+        return;
+    }
+    Pasteboard::setString(SupportDetails::email);
+    showWarning(m_supportNote,
+        tr("No mail app could open a message to %1. The address is on the clipboard; the copy button "
+           "beside the version gives the versions to include.")
+            .arg(SupportDetails::email));
 }
 
 void AboutSettings::showAcknowledgements()

@@ -9,6 +9,7 @@
 #include <functional>
 
 class QCheckBox;
+class QLabel;
 class QToolButton;
 
 namespace vantry {
@@ -29,11 +30,12 @@ public:
     static SupportDetails supportDetails();
 
     void copySupportDetails();
+    /// Opens the support mail; when nothing can open it, says so, gives the address and puts it on the clipboard.
     void contactSupport();
     bool copied() const { return m_copied; }
 
-    /// Opens links and the mail address; tests replace it.
-    std::function<void(const QUrl &)> openURL;
+    /// Opens links and the mail address, false when the desktop could not; tests replace it.
+    std::function<bool(const QUrl &)> openURL;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -49,6 +51,8 @@ private:
     bool m_copied = false;
     QToolButton *m_copyButton = nullptr;
     QCheckBox *m_automaticChecks = nullptr;
+    QLabel *m_automaticChecksError = nullptr;
+    QLabel *m_supportNote = nullptr;
 };
 
 } // namespace vantry

@@ -1,11 +1,10 @@
 #include "app/shell/GeneralSettings.h"
 
 #include "app/panel/TerminalLauncher.h"
-#include "app/panel/TextColor.h"
 #include "app/shell/PloiAccountsSection.h"
+#include "app/shell/WarningLabel.h"
 #include "kit/store/ServerStore.h"
 #include "platform/BundleInfo.h"
-#include "platform/PanelColors.h"
 #include "platform/UserDefaults.h"
 
 #include <QCheckBox>
@@ -31,17 +30,6 @@ QString refreshLabel(double seconds)
 {
     const int minutes = int(seconds / 60);
     return minutes == 1 ? GeneralSettings::tr("1 minute") : GeneralSettings::tr("%1 minutes").arg(minutes);
-}
-
-// A line under a setting that tells what went wrong with it, in red; hidden while it has nothing to say.
-QLabel *warningLabel(const QString &name, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    setTextColor(label, PanelColors(label->palette()).red());
-    return label;
 }
 
 } // namespace
@@ -185,8 +173,7 @@ bool GeneralSettings::saveSetting(const QString &key, const QVariant &value)
     } catch (const SettingsStorage::SaveError &error) {
         m_saveError = error.userMessage();
     }
-    m_saveErrorLabel->setText(m_saveError.value_or(QString()));
-    m_saveErrorLabel->setVisible(m_saveError.has_value());
+    showWarning(m_saveErrorLabel, m_saveError);
     return !m_saveError;
 }
 

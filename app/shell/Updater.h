@@ -33,6 +33,7 @@ public:
     UpdateController *controller() const { return m_controller.get(); }
 
     bool automaticallyChecksForUpdates() const;
+    /// Throws SettingsStorage::SaveError when the setting could not be saved.
     void setAutomaticallyChecksForUpdates(bool enabled);
 
     /// "Check for Updates…": reports the outcome in a dialog over `parent`. Does nothing when not configured.

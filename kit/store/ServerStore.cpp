@@ -71,6 +71,13 @@ void ServerStore::loadFavorites()
 
 void ServerStore::loadAccounts()
 {
+    // A file that could not be read at all cannot be copied either; the storage leaves it alone.
+    if (const std::optional<QString> failure = m_defaults->loadFailure()) {
+        m_unreadableAccounts = QStringLiteral("Vantry could not read its saved accounts: %1. Nothing is written to "
+                                              "that file until Vantry can read it when it starts.")
+                                   .arg(*failure);
+        return;
+    }
     const std::optional<QVariant> stored = m_defaults->object(accountsKey());
     if (stored) {
         if (const std::optional<QByteArray> data = m_defaults->data(accountsKey())) {
@@ -84,7 +91,7 @@ void ServerStore::loadAccounts()
     }
     // The saved list is there but unreadable, or lost in a damaged file: keep the file as it is now, before the
     // next save replaces it, and say so.
-    const std::optional<QString> copy = m_defaults->keepCopy();
+    const std::optional<QString> copy = m_defaults->keepCopy(m_clock->now());
     m_unreadableAccounts = copy ? QStringLiteral("Vantry could not read its saved accounts. A copy of its settings "
                                                  "was kept in %1.")
                                       .arg(*copy)

@@ -131,7 +131,8 @@ public:
     TokenStore *tokenStore() const { return m_tokenStore; }
     const ServiceFactory &makeService() const { return m_makeService; }
     SettingsStorage *defaults() const { return m_defaults; }
-    /// Set at construction when the saved account list could not be read: says so and where the copy was kept.
+    /// Set at construction when the saved account list could not be read: says so and where the copy was kept, or,
+    /// when the settings file itself could not be read, which file and why.
     const std::optional<QString> &unreadableAccounts() const { return m_unreadableAccounts; }
     const JobHandle &autoRefresh() const { return m_autoRefresh; }
     /// Account id → the servers its last successful refresh kept.

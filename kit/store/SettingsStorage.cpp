@@ -9,7 +9,8 @@ QString SettingsStorage::SaveError::userMessage() const
 
 void SettingsStorage::save(const QString &key, const QVariant &value)
 {
-    const std::optional<QVariant> before = object(key);
+    // Not object(): that may answer with a default or a command-line value, which must not reach the file.
+    const std::optional<QVariant> before = storedObject(key);
     set(key, value);
     if (sync())
         return;

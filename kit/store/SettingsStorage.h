@@ -3,6 +3,7 @@
 #include "kit/Error.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -29,8 +30,10 @@ public:
 
     virtual ~SettingsStorage() = default;
 
-    /// None when the key is absent.
+    /// None when the key is absent. May answer from values that are never written (such as defaults).
     virtual std::optional<QVariant> object(const QString &key) const = 0;
+    /// The value the file holds, or will hold after the next sync(); none when it holds nothing under the key.
+    virtual std::optional<QVariant> storedObject(const QString &key) const = 0;
     /// None when the key is absent or holds another type.
     virtual std::optional<QByteArray> data(const QString &key) const = 0;
     virtual std::optional<QVariantList> array(const QString &key) const = 0;
@@ -41,12 +44,16 @@ public:
     virtual QString syncFailure() const = 0;
     /// Some of the stored file could not be read when it was loaded.
     virtual bool hadUnreadableContent() const = 0;
-    /// Copies the stored file, as it is on disk now, to a new file beside it that replaces nothing; that file's
-    /// path, or none when no copy could be made.
-    virtual std::optional<QString> keepCopy() const = 0;
+    /// The stored file was there but could not be read at all when it was loaded: the file and the system's reason.
+    /// Nothing is written to it then.
+    virtual std::optional<QString> loadFailure() const = 0;
+    /// Copies the stored file, as it is on disk now, to a new file beside it named after `now` that replaces
+    /// nothing; that file's path, or none when no copy could be made. When the newest such copy already holds the
+    /// same content, that copy's path, and nothing is written.
+    virtual std::optional<QString> keepCopy(const QDateTime &now) const = 0;
 
-    /// Stores the value and syncs. When that fails, puts back the value before (so no later sync writes this one
-    /// after all) and throws SaveError.
+    /// Stores the value and syncs. When that fails, puts back what the file held under the key before, or its
+    /// absence (so no later sync writes this value, nor a default standing in for the key), and throws SaveError.
     void save(const QString &key, const QVariant &value);
 };
 

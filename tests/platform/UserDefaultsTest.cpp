@@ -292,6 +292,59 @@ private Q_SLOTS:
         QCOMPARE(UserDefaults::atPath(file)->integerValue(u"a"_qs), 2);
     }
 
+    // A save that fails puts back what the file held under the key, or its absence: never a registered default or
+    // a command-line value, which the next successful save would otherwise write into the file for good.
+    void failedSavePutsBackWhatTheFileHeld_data()
+    {
+        QTest::addColumn<QVariant>("inFile"); // invalid: absent
+        QTest::addColumn<QVariant>("registered"); // invalid: none
+        QTest::addColumn<QVariant>("argument"); // invalid: none
+        QTest::newRow("file value") << QVariant(60.0) << QVariant() << QVariant();
+        QTest::newRow("registered default") << QVariant() << QVariant(120.0) << QVariant();
+        QTest::newRow("argument value") << QVariant() << QVariant() << QVariant(u"30"_qs);
+        QTest::newRow("argument over file value") << QVariant(60.0) << QVariant(120.0) << QVariant(u"30"_qs);
+        QTest::newRow("absent") << QVariant() << QVariant() << QVariant();
+    }
+
+    void failedSavePutsBackWhatTheFileHeld()
+    {
+        QFETCH(QVariant, inFile);
+        QFETCH(QVariant, registered);
+        QFETCH(QVariant, argument);
+        const QString key = u"refreshInterval"_qs;
+        const QString file = path(u"put-back/%1/settings.conf"_qs.arg(QString::fromUtf8(QTest::currentDataTag())));
+        {
+            auto writer = UserDefaults::atPath(file);
+            writer->set(key, inFile);
+            writer->set(u"other"_qs, 1);
+            QVERIFY(writer->sync());
+        }
+        auto defaults = UserDefaults::atPath(file);
+        if (registered.isValid())
+            defaults->registerDefaults({ { key, registered } });
+        if (argument.isValid())
+            defaults->setArgumentDomain({ { key, argument } });
+        const std::optional<QVariant> seen = defaults->object(key);
+        const std::optional<QVariant> held = inFile.isValid() ? std::optional<QVariant>(inFile) : std::nullopt;
+
+        // A folder in place of the file: no save can replace it, whoever runs the test.
+        const QString away = file + u".away"_qs;
+        QVERIFY(QFile::rename(file, away));
+        QVERIFY(QDir().mkpath(file));
+        QVERIFY_THROWS_EXCEPTION(SettingsStorage::SaveError, defaults->save(key, 300.0));
+        QCOMPARE(defaults->object(key), seen);
+        QCOMPARE(defaults->storedObject(key), held);
+
+        // Writable again: a save of another key writes the file, and this key as the file held it.
+        QVERIFY(QDir().rmdir(file));
+        QVERIFY(QFile::rename(away, file));
+        defaults->save(u"favoriteSiteIDs"_qs, QVariantList { qint64(4) });
+        defaults.reset();
+        const auto reopened = UserDefaults::atPath(file);
+        QCOMPARE(reopened->object(key), held);
+        QCOMPARE(reopened->object(u"favoriteSiteIDs"_qs), std::optional<QVariant>(QVariantList { qint64(4) }));
+    }
+
     void failedWriteIsReported()
     {
         // The directory the file should go into is a regular file, so nothing can be written (even as root).

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QPlainTextEdit>
@@ -15,6 +16,16 @@
 #include <QUrlQuery>
 
 using namespace vantry;
+
+namespace {
+
+void saveScreenshot(QWidget *widget, const QString &name)
+{
+    QDir().mkpath(QStringLiteral(VANTRY_SCREENSHOT_DIR));
+    widget->grab().save(QStringLiteral(VANTRY_SCREENSHOT_DIR) + u'/' + name);
+}
+
+} // namespace
 
 class AboutSettingsTest : public QObject
 {
@@ -42,7 +53,10 @@ private Q_SLOTS:
     {
         AboutSettings about(nullptr);
         QList<QUrl> opened;
-        about.openURL = [&opened](const QUrl &url) { opened.append(url); };
+        about.openURL = [&opened](const QUrl &url) {
+            opened.append(url);
+            return true;
+        };
         about.findChild<QPushButton *>(u"contactSupportButton"_qs)->click();
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened[0].scheme(), u"mailto"_qs);
@@ -50,6 +64,30 @@ private Q_SLOTS:
         QCOMPARE(query.queryItemValue(u"subject"_qs, QUrl::FullyDecoded),
                  u"Vantry "_qs + AboutSettings::supportDetails().version);
         QVERIFY(query.queryItemValue(u"body"_qs, QUrl::FullyDecoded).startsWith(u"\n\n--\nVantry "_qs));
+    }
+
+    // Without a mail app the user is told, and gets the address to write to, selectable and on the clipboard.
+    void contactSupportWithoutAMailApp()
+    {
+        AboutSettings about(nullptr);
+        about.resize(500, 440); // the settings window's tab
+        about.show();
+        bool opens = false;
+        about.openURL = [&opens](const QUrl &) { return opens; };
+        auto *note = about.findChild<QLabel *>(u"contactSupportNote"_qs);
+        QVERIFY(note && !note->isVisible());
+        Pasteboard::setString(u"something else"_qs);
+
+        about.findChild<QPushButton *>(u"contactSupportButton"_qs)->click();
+        QVERIFY(note->isVisible());
+        QVERIFY2(note->text().contains(SupportDetails::email), qPrintable(note->text()));
+        QVERIFY(note->textInteractionFlags() & Qt::TextSelectableByMouse);
+        QCOMPARE(Pasteboard::string(), SupportDetails::email);
+        saveScreenshot(&about, u"about-no-mail-app.png"_qs);
+
+        opens = true;
+        about.findChild<QPushButton *>(u"contactSupportButton"_qs)->click();
+        QVERIFY(!note->isVisible());
     }
 
     void updateControlsFollowConfiguration_data()
@@ -91,6 +129,35 @@ private Q_SLOTS:
         AboutSettings reopened(&updater);
         reopened.show();
         QVERIFY(reopened.findChild<QCheckBox *>(u"automaticUpdatesToggle"_qs)->isChecked());
+    }
+
+    // A choice that cannot be saved is shown under the toggle, which goes back; once saving works it is saved.
+    void automaticToggleThatCannotBeSavedGoesBack()
+    {
+        const QString file = m_dir.filePath(u"unsaved-toggle.conf"_qs);
+        auto defaults = UserDefaults::atPath(file);
+        Updater updater(u"http://127.0.0.1:9/appcast.xml"_qs, u"a2V5"_qs, u"1.0.0"_qs, &m_network, defaults.get());
+        AboutSettings about(&updater);
+        about.resize(500, 440); // the settings window's tab
+        about.show();
+        auto *toggle = about.findChild<QCheckBox *>(u"automaticUpdatesToggle"_qs);
+        auto *error = about.findChild<QLabel *>(u"automaticUpdatesError"_qs);
+        QVERIFY(toggle && error && !error->isVisible());
+        QVERIFY(QDir().mkpath(file)); // a folder where the file should be: no save can replace it
+
+        toggle->click();
+        QVERIFY(!toggle->isChecked());
+        QVERIFY(!updater.automaticallyChecksForUpdates());
+        QVERIFY(error->isVisible());
+        QVERIFY2(error->text().startsWith(u"Vantry could not save its settings: "_qs), qPrintable(error->text()));
+        saveScreenshot(&about, u"about-toggle-not-saved.png"_qs);
+
+        QVERIFY(QDir(file).removeRecursively());
+        toggle->click();
+        QVERIFY(toggle->isChecked());
+        QVERIFY(!error->isVisible());
+        defaults.reset();
+        QVERIFY(UserDefaults::atPath(file)->boolValue(QString::fromLatin1(UpdateController::automaticChecksKey)));
     }
 
     void acknowledgementsText()

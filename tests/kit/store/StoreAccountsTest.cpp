@@ -2,10 +2,12 @@
 
 #include "kit/ploi/PloiAPIError.h"
 
+#include <QMap>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace vantry;
@@ -30,6 +32,19 @@ QByteArray intactSettingsFile()
     QFile file(path);
     file.open(QIODevice::ReadOnly);
     return file.readAll();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -128,6 +143,99 @@ private Q_SLOTS:
         QVERIFY(defaults->sync());
         QVERIFY(UserDefaults::atPath(path)->array(ServerStore::favoritesKey()));
         QVERIFY(!UserDefaults::atPath(path)->hadUnreadableContent());
+    }
+
+    // Each start on a still-damaged file names the one copy of that content; a file damaged another way gets a copy
+    // of its own, and no copy ever replaces an earlier one (every start here is at the same moment of the manual
+    // clock, so the copies' names collide).
+    void damagedFileIsCopiedOncePerContent()
+    {
+        QVERIFY(QDir().mkpath(f->configDirectory()));
+        const QString path = f->configDirectory() + QStringLiteral("/damaged.conf");
+        const auto start = [&] {
+            const std::unique_ptr<UserDefaults> defaults = UserDefaults::atPath(path);
+            return ServerStore(&f->tokens, defaults.get(), f->factory(), 120, f->clock).unreadableAccounts();
+        };
+        const auto copies = [&] {
+            QMap<QString, QByteArray> kept;
+            const QStringList names
+                = QDir(f->configDirectory()).entryList({ QStringLiteral("damaged.unreadable-*.conf") }, QDir::Files);
+            for (const QString &name : names)
+                kept.insert(name, readFile(f->configDirectory() + u'/' + name));
+            return kept;
+        };
+        const QByteArray first("[General]\nploiAccounts=@ByteArray()\n");
+        const QByteArray second("[General]\nploiAccounts=not a list\n");
+
+        writeFile(path, first);
+        const std::optional<QString> told = start();
+        QVERIFY(told);
+        QCOMPARE(copies().values(), QList<QByteArray> { first });
+        QCOMPARE(start(), told);
+        QCOMPARE(copies().values(), QList<QByteArray> { first });
+
+        writeFile(path, second);
+        const std::optional<QString> toldAgain = start();
+        QVERIFY(toldAgain && toldAgain != told);
+        QCOMPARE(start(), toldAgain);
+        QList<QByteArray> kept = copies().values();
+        std::sort(kept.begin(), kept.end());
+        QCOMPARE(kept, (QList<QByteArray> { first, second }));
+    }
+
+    // A settings file that cannot be read is told at start, with the file and why, and nothing is written to it:
+    // not even once it can be read again, since the store never saw what it holds.
+    void unreadableSettingsFileIsToldAndLeftAlone_data()
+    {
+        QTest::addColumn<bool>("folderInPlace");
+        QTest::newRow("a folder in place of the file") << true;
+        QTest::newRow("no permission to read") << false;
+    }
+    void unreadableSettingsFileIsToldAndLeftAlone()
+    {
+        QFETCH(bool, folderInPlace);
+        QVERIFY(QDir().mkpath(f->configDirectory()));
+        const QString path = f->configDirectory() + QStringLiteral("/settings.conf");
+        const QString away = path + QStringLiteral(".away");
+        const QByteArray intact = intactSettingsFile();
+        writeFile(path, intact);
+        if (folderInPlace) {
+            QVERIFY(QFile::rename(path, away));
+            QVERIFY(QDir().mkpath(path));
+        } else {
+            QVERIFY(QFile::setPermissions(path, {}));
+            if (QFile probe(path); probe.open(QIODevice::ReadOnly))
+                QSKIP("This user reads files whatever their permissions (root); the folder row stands in.");
+        }
+
+        const std::unique_ptr<UserDefaults> defaults = UserDefaults::atPath(path);
+        ServerStore store(&f->tokens, defaults.get(), f->factory(), 120, f->clock);
+        QVERIFY(store.accounts().isEmpty());
+        QVERIFY(store.unreadableAccounts());
+        const QString told = *store.unreadableAccounts();
+        QVERIFY2(told.startsWith(u"Vantry could not read its saved accounts: "_qs + path + u" ("_qs), qPrintable(told));
+        QVERIFY2(told.contains(folderInPlace ? u"directory"_qs : u"Permission denied"_qs), qPrintable(told));
+        QVERIFY(QDir(f->configDirectory()).entryList({ QStringLiteral("settings.unreadable-*") }).isEmpty());
+
+        if (folderInPlace) {
+            QVERIFY(QDir().rmdir(path));
+            QVERIFY(QFile::rename(away, path));
+        } else {
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+        }
+        store.toggleFavorite(Site { .id = 9 });
+        QVERIFY(store.favoriteSiteIDs().isEmpty());
+        QVERIFY(store.notice());
+        QVERIFY2(store.notice()->text.startsWith(u"Vantry could not save its settings: "_qs + path),
+            qPrintable(store.notice()->text));
+        QVERIFY(!defaults->sync());
+        QCOMPARE(readFile(path), intact);
+
+        const std::unique_ptr<UserDefaults> nextStart = UserDefaults::atPath(path);
+        ServerStore restarted(&f->tokens, nextStart.get(), f->factory(), 120, f->clock);
+        QCOMPARE(restarted.accounts(), QList<PloiAccount> { account(QStringLiteral("A"), QStringLiteral("One")) });
+        QCOMPARE(restarted.favoriteSiteIDs(), QList<qint64> { 4 });
+        QVERIFY(!restarted.unreadableAccounts());
     }
 
     // Every operation that saves reports a failed save, changes nothing and leaves no token for an unsaved account.
