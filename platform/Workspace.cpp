@@ -47,6 +47,29 @@ QString executableName(const QUrl &application)
     return QFileInfo(application.toLocalFile()).fileName();
 }
 
+// Qt hands such an address to xdg-open and reports success as soon as that has started, even when no program on
+// the desktop takes the scheme. Only a definite answer counts as "none": without xdg-mime, or when it fails, Qt
+// decides as before. Web and file addresses always have xdg-open's browser fallback.
+bool desktopHasNoHandler(const QUrl &url)
+{
+    const QString scheme = url.scheme();
+    if (scheme == u"http" || scheme == u"https" || scheme == u"file")
+        return false;
+    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (xdgMime.isEmpty())
+        return false;
+    QProcess query;
+    query.start(
+        xdgMime, { QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/") + scheme });
+    // A short local query; it runs on a click, never on a timer.
+    if (!query.waitForFinished(3000) || query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0) {
+        query.kill();
+        query.waitForFinished(1000);
+        return false;
+    }
+    return query.readAllStandardOutput().trimmed().isEmpty();
+}
+
 } // namespace
 
 Workspace::Workspace() : Workspace(QProcessEnvironment::systemEnvironment()) {}
@@ -55,6 +78,8 @@ Workspace::Workspace(QProcessEnvironment environment) : m_environment(std::move(
 
 bool Workspace::openURL(const QUrl &url)
 {
+    if (desktopHasNoHandler(url))
+        return false;
     return QDesktopServices::openUrl(url);
 }
 

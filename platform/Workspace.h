@@ -19,7 +19,8 @@ public:
     /// Lookups read PATH and TERMINAL from `environment`.
     explicit Workspace(QProcessEnvironment environment);
 
-    /// Opens a URL with the desktop's handler for it (the browser for web addresses).
+    /// Opens a URL with the desktop's handler for it (the browser for web addresses). False when it cannot be
+    /// started, or when the desktop names no handler for the URL's scheme (a mailto address without a mail app).
     static bool openURL(const QUrl &url);
 
     /// The installed executable that stands for the application, as a file URL; none when nothing here does.
