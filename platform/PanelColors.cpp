@@ -42,8 +42,7 @@ QColor PanelColors::selection() const
     QColor background = m_palette.color(QPalette::Highlight);
     for (int step = 0; step < 20 && contrastRatio(text, background) < 4.5; ++step) {
         background = QColor::fromRgbF(background.redF() * 0.95f + away.redF() * 0.05f,
-                                      background.greenF() * 0.95f + away.greenF() * 0.05f,
-                                      background.blueF() * 0.95f + away.blueF() * 0.05f);
+            background.greenF() * 0.95f + away.greenF() * 0.05f, background.blueF() * 0.95f + away.blueF() * 0.05f);
     }
     return background;
 }

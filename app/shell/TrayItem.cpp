@@ -229,7 +229,7 @@ void TrayItem::showPanel()
         placePanel();
     } else if (QWindow *window = m_panel->windowHandle()) {
         // Back where the user left it: a window manager places a window that comes back without a position anew.
-        window->setFramePosition(m_panel->frameGeometry().topLeft());
+        window->setPosition(window->position());
     }
     const QSize placed = m_panel->size();
     m_panel->show();

@@ -3,9 +3,9 @@
 
 #include "app/panel/DeploymentDetail.h"
 #include "app/panel/DeploymentDot.h"
+#include "app/panel/DeploymentRow.h"
 #include "app/panel/DeploysView.h"
 #include "app/panel/DeploysWindow.h"
-#include "app/panel/DeploymentRow.h"
 #include "app/panel/ElidedLabel.h"
 #include "app/panel/LogView.h"
 #include "app/panel/RelativeTimes.h"
