@@ -33,6 +33,20 @@ QColor PanelColors::tertiary() const { return withOpacity(primary(), m_dark ? 0.
 QColor PanelColors::quaternaryFill() const { return withOpacity(primary(), m_dark ? 0.14 : 0.08); }
 QColor PanelColors::separator() const { return withOpacity(primary(), m_dark ? 0.2 : 0.15); }
 QColor PanelColors::accent() const { return m_palette.color(QPalette::Highlight); }
+
+QColor PanelColors::selection() const
+{
+    // Many desktops' blue selection under white text reads at under 4:1; WCAG asks 4.5:1 of small text.
+    const QColor text = m_palette.color(QPalette::HighlightedText);
+    const QColor away = text.lightness() >= 128 ? QColor(Qt::black) : QColor(Qt::white);
+    QColor background = m_palette.color(QPalette::Highlight);
+    for (int step = 0; step < 20 && contrastRatio(text, background) < 4.5; ++step) {
+        background = QColor::fromRgbF(background.redF() * 0.95f + away.redF() * 0.05f,
+            background.greenF() * 0.95f + away.greenF() * 0.05f, background.blueF() * 0.95f + away.blueF() * 0.05f);
+    }
+    return background;
+}
+
 QColor PanelColors::windowBackground() const { return m_palette.color(QPalette::Window); }
 
 QColor PanelColors::account(const QString &name) const

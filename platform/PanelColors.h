@@ -33,6 +33,8 @@ public:
     /// The faint fill behind badges, chips and tiles.
     QColor quaternaryFill() const;
     QColor accent() const;
+    /// The palette's highlight, deepened (or lightened) as far as needed for its highlighted text to read at 4.5:1.
+    QColor selection() const;
     /// Hairline dividers.
     QColor separator() const;
     QColor windowBackground() const;

@@ -69,8 +69,11 @@ DeploymentDetail::DeploymentDetail(ServerStore *store, const Site &site, const D
     auto *openInPloiButton = new QPushButton(u"Open in Ploi"_qs, this);
     openInPloiButton->setObjectName(u"openInPloiButton"_qs);
     connect(openInPloiButton, &QPushButton::clicked, this, &DeploymentDetail::openInPloi);
-    header->addWidget(m_copyLog, 0, Qt::AlignTop);
-    header->addWidget(openInPloiButton, 0, Qt::AlignTop);
+    for (QPushButton *button : { m_copyLog, openInPloiButton }) {
+        // The style's own margin leaves the text almost touching the border.
+        button->setMinimumWidth(button->fontMetrics().horizontalAdvance(button->text()) + 2 * 14);
+        header->addWidget(button, 0, Qt::AlignTop);
+    }
     column->addLayout(header);
 
     auto *divider = new QFrame(this);

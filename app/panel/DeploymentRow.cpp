@@ -17,7 +17,8 @@ DeploymentRow::DeploymentRow(const Deployment &deployment, const QDateTime &now,
 {
     setObjectName(u"deploymentRow"_qs);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 3, 0, 3);
+    // The panel's inset, so the dots keep off the window's edge.
+    row->setContentsMargins(12, 3, 12, 3);
     row->setSpacing(8);
 
     auto *dotColumn = new QVBoxLayout;
@@ -28,17 +29,25 @@ DeploymentRow::DeploymentRow(const Deployment &deployment, const QDateTime &now,
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *titleLabel = new ElidedLabel(title(deployment), Qt::ElideRight, this);
-    titleLabel->setObjectName(u"rowTitle"_qs);
-    titleLabel->setFont(MenuFont::small());
-    auto *subtitleLabel = new ElidedLabel(QString(), Qt::ElideRight, this);
-    subtitleLabel->setObjectName(u"rowSubtitle"_qs);
-    RelativeText::attach(subtitleLabel, now, [deployment](const QDateTime &at) { return subtitle(deployment, at); });
-    subtitleLabel->setFont(MenuFont::caption());
-    subtitleLabel->setColor(PanelColors(palette()).secondary());
-    texts->addWidget(titleLabel);
-    texts->addWidget(subtitleLabel);
+    m_title = new ElidedLabel(title(deployment), Qt::ElideRight, this);
+    m_title->setObjectName(u"rowTitle"_qs);
+    m_title->setFont(MenuFont::small());
+    m_subtitle = new ElidedLabel(QString(), Qt::ElideRight, this);
+    m_subtitle->setObjectName(u"rowSubtitle"_qs);
+    RelativeText::attach(m_subtitle, now, [deployment](const QDateTime &at) { return subtitle(deployment, at); });
+    m_subtitle->setFont(MenuFont::caption());
+    texts->addWidget(m_title);
+    texts->addWidget(m_subtitle);
     row->addLayout(texts, 1);
+    setSelected(false);
+}
+
+void DeploymentRow::setSelected(bool selected)
+{
+    // On the selection the texts take the highlighted-text colour: the secondary shade blends into it.
+    const PanelColors colors(palette());
+    m_title->setColor(selected ? palette().color(QPalette::HighlightedText) : colors.primary());
+    m_subtitle->setColor(selected ? palette().color(QPalette::HighlightedText) : colors.secondary());
 }
 
 QString DeploymentRow::title(const Deployment &deployment)

@@ -20,6 +20,8 @@ public:
     DeploymentRow(const Deployment &deployment, const QDateTime &now, QWidget *parent = nullptr);
 
     const Deployment &deployment() const { return m_deployment; }
+    // Drawn on the list's selection or not.
+    void setSelected(bool selected);
 
     // The commit subject, else the status title.
     static QString title(const Deployment &deployment);
@@ -28,6 +30,8 @@ public:
 
 private:
     Deployment m_deployment;
+    ElidedLabel *m_title = nullptr;
+    ElidedLabel *m_subtitle = nullptr;
 };
 
 } // namespace vantry

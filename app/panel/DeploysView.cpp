@@ -86,6 +86,10 @@ DeploysView::DeploysView(ServerStore &store, const Site &site, const std::option
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The rows' texts take the highlighted-text colour on the selection; it must read there.
+    QPalette listPalette = m_list->palette();
+    listPalette.setColor(QPalette::Highlight, PanelColors(listPalette).selection());
+    m_list->setPalette(listPalette);
     connect(m_list, &QListWidget::itemSelectionChanged, this, &DeploysView::listSelectionChanged);
     m_listProgress = new QWidget(sidebar);
     auto *progressCentre = new QVBoxLayout(m_listProgress);
@@ -191,7 +195,17 @@ void DeploysView::listSelectionChanged()
         m_selection.reset();
     else
         m_selection = selected.first()->data(Qt::UserRole).toString();
+    markSelectedRows();
     updateDetail();
+}
+
+void DeploysView::markSelectedRows()
+{
+    for (int i = 0; i < m_list->count(); ++i) {
+        QListWidgetItem *item = m_list->item(i);
+        if (auto *row = qobject_cast<DeploymentRow *>(m_list->itemWidget(item)))
+            row->setSelected(item->isSelected());
+    }
 }
 
 void DeploysView::updateHeader()
@@ -216,11 +230,14 @@ void DeploysView::updateList()
             item->setData(Qt::UserRole, deployment.id);
             item->setData(Qt::AccessibleTextRole, DeploymentRow::title(deployment));
             auto *row = new DeploymentRow(deployment, m_relativeTimes->now());
-            item->setSizeHint(row->sizeHint());
+            // No width of its own: a row as wide as its title would widen the list past the sidebar, cutting the
+            // title instead of eliding it.
+            item->setSizeHint(QSize(0, row->sizeHint().height()));
             m_list->setItemWidget(item, row);
             if (m_selection == deployment.id)
                 item->setSelected(true);
         }
+        markSelectedRows();
         m_listArea->setCurrentWidget(m_list);
         return;
     }

@@ -64,6 +64,7 @@ private:
     void load();
     void apply(const LoadResult &result);
     void listSelectionChanged();
+    void markSelectedRows();
     void updateHeader();
     void updateList();
     void updateDetail();

@@ -8,6 +8,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace vantry {
 
 void DeploysWindow::open(const Site &site, const std::optional<QString> &serverName,
@@ -33,6 +35,8 @@ void DeploysWindow::open(const Site &site, const std::optional<QString> &serverN
     }
 
     window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    if (!window->isVisible())
+        window->cascade();
     window->show();
     window->raise();
     window->activateWindow();
@@ -79,6 +83,27 @@ void DeploysWindow::setView(DeploysView *view, const QString &identity)
     m_view = view;
     m_identity = identity;
     layout()->addWidget(view);
+}
+
+void DeploysWindow::cascade()
+{
+    // Every window starts from the one frame they share: a second site's window would hide the first exactly.
+    constexpr int step = 28;
+    const QRect area = screen() ? screen()->availableGeometry() : QRect();
+    const auto covers = [this](const QPoint &at) {
+        const auto all = windows();
+        return std::any_of(all.cbegin(), all.cend(), [this, &at](const DeploysWindow *other) {
+            return other != this && other->isVisible() && (other->pos() - at).manhattanLength() < step;
+        });
+    };
+    QPoint at = pos();
+    for (qsizetype tries = windows().size(); tries > 0 && covers(at); --tries) {
+        at += QPoint(step, step);
+        if (area.isValid() && !area.contains(QRect(at, frameGeometry().size())))
+            at = area.topLeft();
+    }
+    if (at != pos())
+        move(at);
 }
 
 void DeploysWindow::restoreFrame()

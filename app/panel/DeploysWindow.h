@@ -43,6 +43,8 @@ protected:
 private:
     explicit DeploysWindow(const Site &site);
     void setView(DeploysView *view, const QString &identity);
+    // Off any other deploys window on screen at the same place.
+    void cascade();
     void restoreFrame();
     void saveFrame() const;
 

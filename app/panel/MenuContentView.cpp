@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
@@ -428,6 +429,16 @@ bool MenuContentView::event(QEvent *event)
     if (event->type() == QEvent::LayoutRequest)
         fitHeight();
     return handled;
+}
+
+void MenuContentView::keyPressEvent(QKeyEvent *event)
+{
+    // Reaches the view only when nothing inside used it: a search with text clears it first.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        Q_EMIT closeRequested();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void MenuContentView::paintEvent(QPaintEvent *)

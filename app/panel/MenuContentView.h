@@ -68,9 +68,12 @@ Q_SIGNALS:
     // The shell opens the settings window; the panel has already closed the active window.
     void settingsRequested();
     void quitRequested();
+    // Escape that nothing inside the panel used: a drop-down closes.
+    void closeRequested();
 
 protected:
     bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
 

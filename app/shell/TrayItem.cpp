@@ -1,5 +1,7 @@
 #include "app/shell/TrayItem.h"
 
+#include "app/shell/PanelPlacement.h"
+
 #include "kit/store/ServerStore.h"
 #include "platform/BundleInfo.h"
 #include "platform/NamedIconEngine.h"
@@ -16,6 +18,7 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -120,13 +123,18 @@ QColor TrayItem::glyphColor(const QColor &trayBackground)
         : dark;
 }
 
-QColor TrayItem::iconColor() const
+QColor TrayItem::iconColor(const std::optional<QColor> &trayBackground, const QPalette &palette)
 {
     // Where the tray's colour could be seen, the glyph stands out from it. Elsewhere the desktop palette's text
     // colour is the best guess; a StatusNotifierItem host that recolours symbolic icons uses the icon's name instead.
-    if (m_trayBackground)
-        return glyphColor(*m_trayBackground);
-    return QApplication::palette().color(QPalette::WindowText);
+    if (trayBackground)
+        return glyphColor(*trayBackground);
+    return palette.color(QPalette::WindowText);
+}
+
+QColor TrayItem::iconColor() const
+{
+    return iconColor(m_trayBackground, QApplication::palette());
 }
 
 void TrayItem::updateIcon()
@@ -184,7 +192,7 @@ void TrayItem::show()
         // Without a tray the panel is the application's window: the panel and the deploys windows close it to
         // make room (which must not end the application), so it comes back once no other window is left, and
         // only the user closing it ends the application.
-        connect(qApp, &QGuiApplication::lastWindowClosed, this, &TrayItem::showPanel, Qt::QueuedConnection);
+        connect(qApp, &QGuiApplication::lastWindowClosed, this, &TrayItem::showPanelWhenAlone, Qt::QueuedConnection);
         showPanel();
     }
 }
@@ -217,8 +225,12 @@ void TrayItem::togglePanel()
 void TrayItem::showPanel()
 {
     m_wasActive = false;
-    if (m_tray)
+    if (m_tray) {
         placePanel();
+    } else if (QWindow *window = m_panel->windowHandle()) {
+        // Back where the user left it: a window manager places a window that comes back without a position anew.
+        window->setPosition(window->position());
+    }
     const QSize placed = m_panel->size();
     m_panel->show();
     // Shown on another screen than last time, the panel fits its height to that screen: place it again.
@@ -242,23 +254,17 @@ void TrayItem::placePanel()
 {
     m_panel->adjustSize();
     const QSize size = m_panel->sizeHint().expandedTo(m_panel->minimumSizeHint());
-    const QRect iconRect = m_tray ? m_tray->geometry() : QRect();
-    const QPoint anchor = iconRect.isValid() ? iconRect.center() : QCursor::pos();
-    QScreen *screen = QGuiApplication::screenAt(anchor);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen)
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    QList<PanelPlacement::Screen> areas;
+    for (const QScreen *screen : screens)
+        areas.append({ screen->geometry(), screen->availableGeometry() });
+    const PanelPlacement placement
+        = PanelPlacement::place(m_tray ? m_tray->geometry() : QRect(), QCursor::pos(), areas, size);
+    if (placement.screen < 0)
         return;
     // The panel's height is capped by the screen it is on.
-    m_panel->setScreen(screen);
-    const QRect area = screen->availableGeometry();
-    // Below an icon in the upper half of the screen, above one in the lower half.
-    const bool below = anchor.y() < area.center().y();
-    const int edge = iconRect.isValid() ? (below ? iconRect.bottom() + 4 : iconRect.top() - 4) : anchor.y();
-    QPoint topLeft(anchor.x() - size.width() / 2, below ? edge : edge - size.height());
-    topLeft.setX(std::clamp(topLeft.x(), area.left(), std::max(area.left(), area.right() - size.width())));
-    topLeft.setY(std::clamp(topLeft.y(), area.top(), std::max(area.top(), area.bottom() - size.height())));
-    m_panel->move(topLeft);
+    m_panel->setScreen(screens.at(placement.screen));
+    m_panel->move(placement.topLeft);
 }
 
 bool TrayItem::eventFilter(QObject *watched, QEvent *event)

@@ -38,6 +38,7 @@ public:
     void show();
     void togglePanel();
     void showPanel();
+    // Without a tray the panel is the application's window and stays: no icon would bring it back.
     void hidePanel();
 
     // The tray image drawn in `color`, named after its symbolic theme icon for tray hosts that recolour those.
@@ -45,6 +46,8 @@ public:
     static QIcon warningIcon(const QColor &color);
     // The glyph colour that stands out on a tray of this colour: light on a dark tray, dark on a light one.
     static QColor glyphColor(const QColor &trayBackground);
+    // The icon's colour: the glyph colour for the tray's colour where it was seen, else the palette's text colour.
+    static QColor iconColor(const std::optional<QColor> &trayBackground, const QPalette &palette);
 
 Q_SIGNALS:
     void settingsRequested();

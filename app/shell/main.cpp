@@ -51,6 +51,7 @@ int main(int argc, char *argv[])
     TrayItem tray(app.store(), content);
     QObject::connect(content, &MenuContentView::settingsRequested, &app, &VantryApp::openSettings);
     QObject::connect(content, &MenuContentView::quitRequested, &application, &QApplication::quit);
+    QObject::connect(content, &MenuContentView::closeRequested, &tray, &TrayItem::hidePanel);
     QObject::connect(&instance, &SingleInstance::activationRequested, &tray, &TrayItem::showPanel);
     QObject::connect(&tray, &TrayItem::settingsRequested, &app, &VantryApp::openSettings);
     QObject::connect(&tray, &TrayItem::quitRequested, &application, &QApplication::quit);

@@ -2,17 +2,21 @@
 #include "support/ManualClock.h"
 
 #include "app/panel/DeploymentDetail.h"
+#include "app/panel/DeploymentDot.h"
+#include "app/panel/DeploymentRow.h"
 #include "app/panel/DeploysView.h"
 #include "app/panel/DeploysWindow.h"
-#include "app/panel/DeploymentRow.h"
 #include "app/panel/ElidedLabel.h"
 #include "app/panel/LogView.h"
 #include "app/panel/RelativeTimes.h"
 #include "kit/ploi/PloiAPIError.h"
+#include "platform/PanelColors.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QStackedLayout>
 #include <QTest>
 #include <QToolButton>
@@ -68,6 +72,7 @@ private:
     const QDateTime m_start{QDate(2026, 12, 16), QTime(12, 0), Qt::UTC};
     std::shared_ptr<ManualClock> m_clock = std::make_shared<ManualClock>(m_start);
     std::unique_ptr<DeploysFixture> m_fixture;
+    QWidget m_panel;
     qint64 m_nextSite = 10;
 
     // A site of its own for each test: windows live for the whole run.
@@ -85,6 +90,16 @@ private:
             return nullptr;
         return view;
     }
+    // Opens the site's window as the panel does: while the panel, not a deploys window, is the active window.
+    bool openFromPanel(qint64 siteID, const std::optional<QString> &selection = std::nullopt)
+    {
+        m_panel.show();
+        m_panel.activateWindow();
+        if (!QTest::qWaitForWindowActive(&m_panel))
+            return false;
+        DeploysWindow::open(m_fixture->site(siteID), u"web-1"_qs, selection, *m_fixture->store);
+        return true;
+    }
     int listRequests(qint64 siteID) const
     {
         return m_fixture->server.requestCount("GET", DeploysFixture::deploymentsPath(siteID));
@@ -93,6 +108,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
+        QDir().mkpath(QStringLiteral(VANTRY_SCREENSHOT_DIR));
         m_fixture = std::make_unique<DeploysFixture>(m_clock);
         UserDefaults::standard()->remove(DeploysWindow::frameKey());
     }
@@ -179,6 +195,27 @@ private Q_SLOTS:
         QVERIFY(DeploysWindow::window(second)->isVisible());
         QVERIFY(openAndLoad(first));
         QVERIFY(DeploysWindow::window(first)->isVisible());
+    }
+
+    // Two sites' windows opened one after the other from the panel: the second stands off the first, both on screen.
+    void windowsOfTwoSitesCascade()
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (qobject_cast<DeploysWindow *>(widget))
+                widget->close();
+        const qint64 first = freshSite(FakePloiServer::page(threeDeploys));
+        const qint64 second = freshSite(FakePloiServer::page(threeDeploys));
+        QVERIFY(openFromPanel(first));
+        QVERIFY(openFromPanel(second));
+        DeploysWindow *under = DeploysWindow::window(first);
+        DeploysWindow *over = DeploysWindow::window(second);
+        QVERIFY(under->isVisible() && over->isVisible());
+        QVERIFY2(over->x() > under->x() && over->y() > under->y(),
+            qPrintable(u"%1,%2 over %3,%4"_qs.arg(over->x()).arg(over->y()).arg(under->x()).arg(under->y())));
+        const QRect area = under->screen()->availableGeometry();
+        QVERIFY(area.contains(under->frameGeometry()) && area.contains(over->frameGeometry()));
+        under->close();
+        over->close();
     }
 
     void listStates_data()
@@ -286,9 +323,11 @@ private Q_SLOTS:
         QTRY_VERIFY(view->detail()->logView());
         QCOMPARE(*view->detail()->log(), u"Deployed."_qs);
 
-        // Opened again while it is still on screen (behind other windows): it comes forward up to date as well.
+        // Opened again from the panel while it is still on screen (behind other windows): it stays shown and comes
+        // forward up to date as well.
         const int requests = listRequests(id);
-        DeploysWindow::open(m_fixture->site(id), u"web-1"_qs, u"d2"_qs, *m_fixture->store);
+        QVERIFY(openFromPanel(id, u"d2"_qs));
+        QVERIFY(window->isVisible());
         QTRY_COMPARE(listRequests(id), requests + 1);
     }
 
@@ -326,6 +365,77 @@ private Q_SLOTS:
         QTRY_VERIFY(view->error());
         QCOMPARE(*view->error(), PloiAPIError::makeServer(404).userMessage());
         QCOMPARE(m_fixture->server.requestCount("GET", "/api/servers/77/sites/999/deployments"), 0);
+    }
+
+    void tidyList_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    // In light and dark palettes: a long title ends in an ellipsis inside the sidebar, the dots keep off the
+    // window's edge, the selected row's texts read on the selection at 4.5:1 and the buttons' texts have room.
+    void tidyList()
+    {
+        QFETCH(bool, dark);
+        const QPalette original = QApplication::palette();
+        if (dark) {
+            QPalette p;
+            p.setColor(QPalette::Window, QColor(0x24, 0x24, 0x24));
+            p.setColor(QPalette::WindowText, QColor(0xf2, 0xf2, 0xf2));
+            p.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+            p.setColor(QPalette::Text, QColor(0xf2, 0xf2, 0xf2));
+            p.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+            p.setColor(QPalette::ButtonText, QColor(0xf2, 0xf2, 0xf2));
+            p.setColor(QPalette::Highlight, QColor(0x35, 0x84, 0xe4));
+            p.setColor(QPalette::HighlightedText, Qt::white);
+            QApplication::setPalette(p);
+        }
+        const QString longTitle
+            = u"Merge pull request #4182 from acme/feature/checkout-rewrite-with-new-payment-flow"_qs;
+        const qint64 id = freshSite(
+            FakePloiServer::page({ DeploysFixture::deployment(u"d2"_qs, u"success"_qs, longTitle, u"9f3c2ab81d"_qs),
+                DeploysFixture::deployment(u"d1"_qs, u"failed"_qs, u"Short"_qs, u"41be07c9aa"_qs) }));
+        DeploysView *view = openAndLoad(id);
+        QVERIFY(view);
+        QTRY_VERIFY(view->detail());
+        DeploysWindow *window = DeploysWindow::window(id);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto *list = view->findChild<QListWidget *>(u"deployList"_qs);
+        QApplication::processEvents();
+        const QImage drawn = list->viewport()->grab().toImage();
+
+        for (DeploymentRow *row : list->findChildren<DeploymentRow *>()) {
+            const bool selected = row->deployment().id == view->selection();
+            auto *title = row->findChild<ElidedLabel *>(u"rowTitle"_qs);
+            auto *subtitle = row->findChild<ElidedLabel *>(u"rowSubtitle"_qs);
+            QVERIFY(row->geometry().right() <= list->viewport()->width());
+            QCOMPARE(title->isElided(), title->text() == longTitle);
+            QVERIFY(title->mapTo(list->viewport(), title->rect().topRight()).x() < list->viewport()->width());
+            QVERIFY(row->findChild<DeploymentDot *>()->mapTo(window, QPoint()).x() >= 10);
+            if (selected) {
+                const QColor background = drawn.pixelColor(2, row->geometry().center().y());
+                for (const ElidedLabel *label : { title, subtitle }) {
+                    const QColor text = label->palette().color(QPalette::WindowText);
+                    QVERIFY2(PanelColors::contrastRatio(text, background) >= 4.5,
+                        qPrintable(text.name() + u" on "_qs + background.name()));
+                }
+            } else {
+                QCOMPARE(subtitle->palette().color(QPalette::WindowText), PanelColors(list->palette()).secondary());
+            }
+        }
+
+        for (auto *button : view->detail()->findChildren<QPushButton *>()) {
+            if (button->isHidden())
+                continue;
+            const int room = button->width() - button->fontMetrics().horizontalAdvance(button->text());
+            QVERIFY2(room >= 24, qPrintable(button->text() + u": "_qs + QString::number(room)));
+        }
+        QVERIFY(window->grab().save(
+            QStringLiteral(VANTRY_SCREENSHOT_DIR) + (dark ? u"/deploys-dark.png"_qs : u"/deploys-light.png"_qs)));
+        window->close();
+        QApplication::setPalette(original);
     }
 
     // Runs last: from here on every new window takes the frame saved here.

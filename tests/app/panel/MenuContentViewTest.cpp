@@ -227,10 +227,15 @@ private slots:
         view.renderNow();
         QCOMPARE(view.contentState(), State::noMatch);
         QCOMPARE(visible<QLabel>(&view, u"noMatchText"_qs)->text(), u"No servers or sites match \u201Cnothing\u201D"_qs);
+        // Escape clears a search; only with the search empty does it close the panel.
+        QSignalSpy closing(&view, &MenuContentView::closeRequested);
         QTest::keyClick(field, Qt::Key_Escape);
         view.renderNow();
         QCOMPARE(field->text(), QString());
         QCOMPARE(view.contentState(), State::list);
+        QCOMPARE(closing.count(), 0);
+        QTest::keyClick(field, Qt::Key_Escape);
+        QCOMPARE(closing.count(), 1);
 
         // Blanks count as a search for the panel (sections open) while the store matches everything.
         f.view->list()->section(1)->toggleExpandedAnimated();

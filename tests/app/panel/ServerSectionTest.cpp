@@ -1,10 +1,12 @@
 #include "PanelFixture.h"
 #include "PanelTestHelpers.h"
+#include "support/ManualClock.h"
 
 #include "app/panel/AccountChips.h"
 #include "app/panel/Chevron.h"
 #include "app/panel/DeployFailureBanner.h"
 #include "app/panel/DeploysWindow.h"
+#include "app/panel/ElidedLabel.h"
 #include "app/panel/FavoriteTile.h"
 #include "app/panel/FavoritesSection.h"
 #include "app/panel/MenuContentView.h"
@@ -117,6 +119,24 @@ private slots:
         QCOMPARE(box->text(), u"Could not open an SSH session"_qs);
         QVERIFY(box->informativeText().startsWith(u"No terminal was found."_qs));
         box->close();
+    }
+
+    // When an outage began reads as a clock does, without seconds, also where the locale's short format has them.
+    void unreachableSince()
+    {
+        const QLocale locale;
+        QLocale::setDefault(QLocale::c()); // "HH:mm:ss"
+        const QDateTime down(QDate(2026, 12, 16), QTime(14, 5, 9), Qt::LocalTime);
+        auto clock = std::make_shared<ManualClock>(down.addSecs(-120));
+        PanelFixture f({ PanelFixture::account(u"A"_qs, u"Work"_qs) }, clock);
+        f.serve(u"A"_qs, array({ PanelFixture::server(1, u"web-1"_qs) }), {});
+        f.refresh();
+        clock->setNow(down);
+        f.serve(u"A"_qs, array({ PanelFixture::server(1, u"web-1"_qs, u"unreachable"_qs) }), {});
+        f.refresh();
+        const QString shown = f.view->list()->section(1)->findChild<ElidedLabel *>(u"serverStatus"_qs)->text();
+        QLocale::setDefault(locale);
+        QCOMPARE(shown, u"Unreachable since 14:05"_qs);
     }
 
     void confirmations_data()

@@ -2,6 +2,7 @@
 
 #include "app/panel/DeploysWindow.h"
 #include "support/Await.h"
+#include "app/shell/SettingsWindow.h"
 #include "app/shell/TrayItem.h"
 #include "app/shell/VantryApp.h"
 #include "kit/ploi/DemoPloiService.h"
@@ -316,6 +317,34 @@ private Q_SLOTS:
         tray.panel()->close();
         QTRY_VERIFY(tray.panel()->isVisible());
         QCOMPARE(quit.count(), 0);
+    }
+
+    // Without a tray, the panel window closed to make room for the settings stays away while they are open, and
+    // comes back where it stood once they close.
+    void panelWindowMakesRoomForTheSettings()
+    {
+        auto app = start({ QStringLiteral("-VantryDemo"), QStringLiteral("YES") });
+        auto *content = new QWidget;
+        content->setFixedSize(380, 300);
+        TrayItem tray(app->store(), content);
+        tray.show();
+        QWidget *panel = tray.panel();
+        QVERIFY(QTest::qWaitForWindowExposed(panel));
+        panel->move(300, 200);
+        const QPoint where = panel->pos();
+        // As the panel's Settings… does. Qt announces the last window's closing only inside exec(), which QTest
+        // does not run: the test announces it.
+        panel->close();
+        Q_EMIT qApp->lastWindowClosed();
+        app->openSettings();
+        QWidget *settings = app->settingsWindow();
+        QVERIFY(settings->isVisible());
+        QCoreApplication::processEvents();
+        QVERIFY(!panel->isVisible());
+        settings->close();
+        Q_EMIT qApp->lastWindowClosed();
+        QTRY_VERIFY(panel->isVisible());
+        QCOMPARE(panel->pos(), where);
     }
 };
 

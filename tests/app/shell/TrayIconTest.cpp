@@ -56,6 +56,29 @@ private slots:
         QVERIFY2(covered >= 20, "the icon draws a glyph");
     }
 
+    void iconColorFollowsTheTray_data()
+    {
+        QTest::addColumn<QColor>("text");
+        QTest::addColumn<QColor>("tray");
+        // A light desktop palette over a dark tray, and a dark one over a light tray.
+        QTest::newRow("dark text, dark tray") << QColor(0x1e, 0x1e, 0x1e) << QColor(0x20, 0x20, 0x20);
+        QTest::newRow("light text, light tray") << QColor(0xf2, 0xf2, 0xf2) << QColor(0xf0, 0xf0, 0xf0);
+    }
+
+    // Once the tray's colour has been seen the glyph stands out from it, whatever the palette says; before, the
+    // palette's text colour is the guess.
+    void iconColorFollowsTheTray()
+    {
+        QFETCH(QColor, text);
+        QFETCH(QColor, tray);
+        QPalette palette;
+        palette.setColor(QPalette::WindowText, text);
+        QCOMPARE(TrayItem::iconColor(std::nullopt, palette), text);
+        const QColor glyph = TrayItem::iconColor(tray, palette);
+        QCOMPARE(glyph, TrayItem::glyphColor(tray));
+        QVERIFY(PanelColors::contrastRatio(glyph, tray) >= 3.0);
+    }
+
     // Tray hosts that recolour symbolic icons for their panel draw these by name.
     void iconsNameTheirSymbolicIcons()
     {
