@@ -1,11 +1,11 @@
 #include "app/panel/Banner.h"
 
+#include "app/panel/ClampedText.h"
 #include "app/panel/MenuFont.h"
 #include "app/panel/SymbolLabel.h"
 #include "platform/PanelColors.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 
 namespace vantry {
@@ -18,13 +18,11 @@ Banner::Banner(const QString &systemImage, const QString &text, const QColor &ti
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(8);
     row->addWidget(new SymbolLabel(systemImage, 16, tint, this), 0, Qt::AlignTop);
-    m_text = new QLabel(text, this);
+    m_text = new ClampedText(text, ClampedText::unlimited, this);
     m_text->setObjectName(u"bannerText"_qs);
     m_text->setFont(MenuFont::small());
-    m_text->setWordWrap(true);
-    m_text->setTextFormat(Qt::PlainText);
-    m_text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    row->addWidget(m_text, 1, Qt::AlignTop);
+    m_text->setAccessibleName(text);
+    row->addWidget(m_text, 1);
 }
 
 QString Banner::text() const

@@ -3,11 +3,12 @@
 #include <QColor>
 #include <QWidget>
 
-class QLabel;
-
 namespace vantry {
 
-// A tinted message strip: icon at the top, wrapping text.
+class ClampedText;
+
+// A tinted message strip: icon at the top, wrapping text. A word wider than the strip, such as a file's path,
+// breaks where the line ends.
 class Banner : public QWidget
 {
     Q_OBJECT
@@ -25,7 +26,7 @@ protected:
 private:
     QString m_systemImage;
     QColor m_tint;
-    QLabel *m_text;
+    ClampedText *m_text;
 };
 
 } // namespace vantry

@@ -7,8 +7,6 @@
 
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace vantry {
 
 namespace {
@@ -25,58 +23,12 @@ void clearLayout(QWidget *holder)
 } // namespace
 
 BannerList::BannerList(ServerStore &store, QWidget *parent)
-    : QScrollArea(parent), m_store(store), m_column(new QWidget)
+    : QWidget(parent), m_store(store)
 {
     setObjectName(u"banners"_qs);
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setWidgetResizable(true);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
-    viewport()->setAutoFillBackground(false);
-    m_column->setAutoFillBackground(false);
-    auto *stack = new QVBoxLayout(m_column);
+    auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
-    setWidget(m_column);
-}
-
-int BannerList::contentHeight(int width) const
-{
-    const QLayout *stack = m_column->layout();
-    if (stack->isEmpty())
-        return 0;
-    return stack->hasHeightForWidth() ? stack->totalHeightForWidth(width) : stack->totalSizeHint().height();
-}
-
-void BannerList::setHeightLimit(int height)
-{
-    if (height == m_heightLimit)
-        return;
-    m_heightLimit = height;
-    updateGeometry();
-}
-
-bool BannerList::hasHeightForWidth() const
-{
-    return true;
-}
-
-int BannerList::heightForWidth(int width) const
-{
-    return std::min(contentHeight(width), m_heightLimit);
-}
-
-QSize BannerList::sizeHint() const
-{
-    const int width = m_column->width() > 0 ? m_column->width() : QScrollArea::sizeHint().width();
-    return {width, heightForWidth(width)};
-}
-
-QSize BannerList::minimumSizeHint() const
-{
-    return {0, sizeHint().height()};
 }
 
 void BannerList::render()
@@ -121,17 +73,17 @@ void BannerList::render()
         return;
     m_keys = keys;
     m_failures = failures;
-    clearLayout(m_column);
-    auto *stack = static_cast<QVBoxLayout *>(m_column->layout());
+    clearLayout(this);
+    auto *stack = static_cast<QVBoxLayout *>(layout());
     auto addBanner = [&](const Item &item) {
-        auto *banner = new Banner(item.symbol, item.text, item.tint, m_column);
+        auto *banner = new Banner(item.symbol, item.text, item.tint, this);
         banner->setObjectName(item.name);
         stack->addWidget(banner);
     };
     for (const Item &item : std::as_const(items))
         addBanner(item);
     for (const DeployFailure &failure : failures)
-        stack->addWidget(new DeployFailureBanner(m_store, failure, m_column));
+        stack->addWidget(new DeployFailureBanner(m_store, failure, this));
     for (const Item &item : std::as_const(serverItems))
         addBanner(item);
     updateGeometry();

@@ -1,7 +1,9 @@
 #include "app/panel/ClampedText.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
+#include <QtMath>
 
 namespace vantry {
 
@@ -46,7 +48,15 @@ bool ClampedText::hasHeightForWidth() const
 int ClampedText::heightForWidth(int width) const
 {
     const qsizetype count = wrap(m_text, font(), width, m_maximumLines).size();
-    return int(qMax<qsizetype>(count, 1)) * fontMetrics().lineSpacing();
+    return (int(qMax<qsizetype>(count, 1)) - 1) * fontMetrics().lineSpacing() + lineHeight();
+}
+
+int ClampedText::lineHeight() const
+{
+    // The font's full depth below the baseline, rounded up: rounded down, as in the line spacing, it cuts off the
+    // bottom row of an underscore.
+    const QFontMetrics metrics = fontMetrics();
+    return qMax(metrics.lineSpacing(), metrics.ascent() + qCeil(QFontMetricsF(font(), this).descent()));
 }
 
 QSize ClampedText::sizeHint() const
@@ -57,7 +67,7 @@ QSize ClampedText::sizeHint() const
 
 QSize ClampedText::minimumSizeHint() const
 {
-    return {fontMetrics().horizontalAdvance(u"…"_qs) * 3, fontMetrics().lineSpacing()};
+    return {fontMetrics().horizontalAdvance(u"…"_qs) * 3, lineHeight()};
 }
 
 void ClampedText::paintEvent(QPaintEvent *)

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <limits>
+
 namespace vantry {
 
 // Text wrapped between words onto at most a few lines; the last line ends in an ellipsis when text is left over.
@@ -11,6 +13,9 @@ class ClampedText : public QWidget
     Q_OBJECT
 
 public:
+    // As many lines as the text needs.
+    static constexpr int unlimited = std::numeric_limits<int>::max();
+
     ClampedText(const QString &text, int maximumLines, QWidget *parent = nullptr);
 
     const QString &text() const { return m_text; }
@@ -27,6 +32,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    int lineHeight() const;
+
     QString m_text;
     int m_maximumLines;
 };

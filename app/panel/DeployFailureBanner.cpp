@@ -48,11 +48,13 @@ DeployFailureBanner::DeployFailureBanner(ServerStore &store, const DeployFailure
 
     auto *stack = new QVBoxLayout;
     stack->setSpacing(3);
-    auto *title = textLabel(u"Deploy failed: "_qs + failure.site.domain, MenuFont::system(13, QFont::DemiBold),
-                            colors.primary(), this);
+    // A long domain breaks where the line ends rather than run past the banner.
+    const QString heading = u"Deploy failed: "_qs + failure.site.domain;
+    auto *title = new ClampedText(heading, ClampedText::unlimited, this);
     title->setObjectName(u"deployFailureTitle"_qs);
-    title->setWordWrap(true);
-    title->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    title->setFont(MenuFont::system(13, QFont::DemiBold));
+    title->setAccessibleName(heading);
+    setTextColor(title, colors.primary());
     stack->addWidget(title);
     if (failure.excerpt) {
         const QFont mono = MenuFont::monospaced(11);

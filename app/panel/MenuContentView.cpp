@@ -25,6 +25,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStyle>
 #include <QToolButton>
@@ -36,11 +38,10 @@ namespace vantry {
 
 namespace {
 
-// What the shown widgets of a vertical stack ask for at the panel's width, leaving out `skipped`. Asked of the
-// widgets themselves: the stack's own record of them is renewed only a few event-loop turns after they change.
-int partsHeight(const QLayout *stack, std::initializer_list<const QWidget *> skipped)
+// What the shown widgets of a vertical stack ask for at this width, leaving out `skipped`. Asked of the widgets
+// themselves: the stack's own record of them is renewed only a few event-loop turns after they change.
+int partsHeight(const QLayout *stack, int width, std::initializer_list<const QWidget *> skipped = {})
 {
-    constexpr int width = MenuContentView::panelWidth;
     int height = stack->contentsMargins().top() + stack->contentsMargins().bottom();
     for (int i = 0; i < stack->count(); ++i) {
         const QWidget *part = stack->itemAt(i)->widget();
@@ -80,32 +81,45 @@ MenuContentView::MenuContentView(ServerStore &store, UserDefaults &settings, QWi
     m_root->addWidget(buildHeader());
     m_root->addWidget(divider());
 
-    m_banners = new BannerList(store, this);
-    m_root->addWidget(m_banners);
-
-    m_content = new QWidget(this);
-    auto *content = new QVBoxLayout(m_content);
-    content->setContentsMargins(0, 0, 0, 0);
-    content->setSpacing(0);
-    m_listState = new QWidget(m_content);
-    m_listState->setObjectName(u"listState"_qs);
-    auto *listStack = new QVBoxLayout(m_listState);
-    listStack->setContentsMargins(0, 0, 0, 0);
-    listStack->setSpacing(0);
-    m_searchRow = new SearchRow(m_listState);
+    // Search row and chips stay in place; the banners and the main content below them scroll together.
+    m_listHead = new QWidget(this);
+    m_listHead->setObjectName(u"listHead"_qs);
+    auto *listHead = new QVBoxLayout(m_listHead);
+    listHead->setContentsMargins(0, 0, 0, 0);
+    listHead->setSpacing(0);
+    m_searchRow = new SearchRow(m_listHead);
     connect(m_searchRow, &SearchRow::queryChanged, this, [this](const QString &query) {
         m_query = query;
         scheduleRender();
     });
-    listStack->addWidget(m_searchRow);
-    m_chipsHolder = new QWidget(m_listState);
+    listHead->addWidget(m_searchRow);
+    m_chipsHolder = new QWidget(m_listHead);
     auto *chipsStack = new QVBoxLayout(m_chipsHolder);
     chipsStack->setContentsMargins(0, 0, 0, 0);
-    listStack->addWidget(m_chipsHolder);
-    listStack->addWidget(divider());
-    m_list = new PanelList(store, settings, m_listState);
-    listStack->addWidget(m_list);
-    m_noMatchBox = new QWidget(m_listState);
+    listHead->addWidget(m_chipsHolder);
+    listHead->addWidget(divider());
+    m_root->addWidget(m_listHead);
+
+    m_column = new QScrollArea(this);
+    m_column->setObjectName(u"panelColumn"_qs);
+    m_column->setFrameShape(QFrame::NoFrame);
+    m_column->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_column->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_column->setWidgetResizable(true);
+    m_column->viewport()->setAutoFillBackground(false);
+    auto *column = new QWidget;
+    auto *stack = new QVBoxLayout(column);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    m_banners = new BannerList(store, column);
+    stack->addWidget(m_banners);
+    m_content = new QWidget(column);
+    auto *content = new QVBoxLayout(m_content);
+    content->setContentsMargins(0, 0, 0, 0);
+    content->setSpacing(0);
+    m_list = new PanelList(store, settings, *m_column, m_content);
+    content->addWidget(m_list);
+    m_noMatchBox = new QWidget(m_content);
     auto *noMatchPadding = new QVBoxLayout(m_noMatchBox);
     noMatchPadding->setContentsMargins(24, 24, 24, 24);
     m_noMatch = secondaryLabel(QString(), MenuFont::small(), m_noMatchBox);
@@ -113,9 +127,16 @@ MenuContentView::MenuContentView(ServerStore &store, UserDefaults &settings, QWi
     m_noMatch->setWordWrap(true);
     m_noMatch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     noMatchPadding->addWidget(m_noMatch);
-    listStack->addWidget(m_noMatchBox);
-    content->addWidget(m_listState);
-    m_root->addWidget(m_content);
+    content->addWidget(m_noMatchBox);
+    stack->addWidget(m_content);
+    stack->addStretch(1);
+    m_column->setWidget(column);
+    column->setAutoFillBackground(false);
+    column->installEventFilter(this);
+    // The list keeps the scroll bar's width free whether or not the bar shows: its rows and their buttons never move
+    // sideways when the panel starts or stops scrolling.
+    m_list->setFixedWidth(panelWidth - m_column->verticalScrollBar()->sizeHint().width());
+    m_root->addWidget(m_column);
 
     m_noticeSlot = new QWidget(this);
     auto *noticeStack = new QVBoxLayout(m_noticeSlot);
@@ -336,10 +357,13 @@ void MenuContentView::renderContent()
     }
 
     const bool showList = hasAccounts && hasServers;
-    const bool searchWasHidden = m_listState->isHidden();
-    m_listState->setVisible(showList);
-    if (!showList)
+    const bool searchWasHidden = m_listHead->isHidden();
+    m_listHead->setVisible(showList);
+    if (!showList) {
+        m_list->hide();
+        m_noMatchBox->hide();
         return;
+    }
     if (searchWasHidden)
         focusSearchField();
 
@@ -405,22 +429,34 @@ int MenuContentView::maximumPanelHeight() const
 
 void MenuContentView::fitHeight()
 {
-    // The banners and the list are the parts that scroll; everything else keeps its height, so the header, the
-    // search row and the footer stay in view however short the screen. Short of room, the list gives way first,
-    // and the banners keep at least a third of the room, scrolling beyond it.
-    const bool listShown = !m_listState->isHidden() && !m_list->isHidden();
-    const int others = partsHeight(m_root, {m_banners, m_content}) + partsHeight(m_content->layout(), {m_listState})
-                       + (m_listState->isHidden() ? 0 : partsHeight(m_listState->layout(), {m_list}));
-    const int banners = m_banners->contentHeight(panelWidth);
-    const int list = listShown ? std::min(m_list->contentHeight(), PanelList::maximumHeight) : 0;
+    // Only the column of banners and main content scrolls; everything else keeps its height, so the header, the
+    // search row, the notice and the footer stay in view however short the screen. The column shows the list up to
+    // its maximum height, and less when the screen is short of room.
+    const int others = partsHeight(m_root, panelWidth, {m_column});
+    // Measured at the full width: there the column either fits, without a scroll bar, or it scrolls and takes all
+    // the room there is.
+    const int column = partsHeight(m_column->widget()->layout(), panelWidth, {m_content})
+                       + partsHeight(m_content->layout(), panelWidth);
+    const int listOverflow = m_list->isHidden() ? 0 : std::max(0, m_list->contentHeight() - PanelList::maximumHeight);
     const int room = std::max(0, maximumPanelHeight() - others);
-    const int bannerHeight = std::min(banners, std::max(room - list, room / 3));
-    const int listHeight = std::min(list, room - bannerHeight);
-    m_banners->setHeightLimit(bannerHeight);
-    m_list->setHeightLimit(listHeight);
-    const int height = others + bannerHeight + listHeight;
+    const int columnHeight = std::min(column - listOverflow, room);
+    if (columnHeight != m_column->height())
+        m_column->setFixedHeight(columnHeight);
+    const int height = others + columnHeight;
     if (height != this->height())
         setFixedHeight(height);
+    // The scroll area sizes the column anew only when it resizes or is asked to: ask it now, so the scroll range
+    // and the list's built rows follow the content at once.
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(m_column, &request);
+}
+
+bool MenuContentView::eventFilter(QObject *watched, QEvent *event)
+{
+    // Something in the column changed size.
+    if (watched == m_column->widget() && event->type() == QEvent::LayoutRequest)
+        fitHeight();
+    return QWidget::eventFilter(watched, event);
 }
 
 bool MenuContentView::event(QEvent *event)
@@ -453,7 +489,7 @@ void MenuContentView::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     // The screen it opens on may be another one than last time.
     fitHeight();
-    if (!m_listState->isHidden())
+    if (!m_listHead->isHidden())
         focusSearchField();
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 
 class QLabel;
+class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
@@ -24,9 +25,10 @@ class SearchRow;
 class Spinner;
 class UserDefaults;
 
-// The tray panel: header, banners, the main content (an empty state, or search, chips and the list), the notice
-// line and the footer. Everything shown comes from the store; the view owns only the search text and the chosen
-// account chip. Store announcements are coalesced into one update per event-loop turn.
+// The tray panel: header; search row and account chips when there is a list; one column that scrolls as a whole,
+// with the banners and the main content (an empty state, or the list); the notice line and the footer. Everything
+// shown comes from the store; the view owns only the search text and the chosen account chip. Store announcements
+// are coalesced into one update per event-loop turn.
 class MenuContentView : public QWidget
 {
     Q_OBJECT
@@ -46,6 +48,8 @@ public:
     std::optional<QString> effectiveAccountFilter() const;
     PanelList *list() const { return m_list; }
     BannerList *banners() const { return m_banners; }
+    // The one part that scrolls: the banners and the main content below the search row.
+    QScrollArea *column() const { return m_column; }
     // The tallest the panel may be: the available height of its screen, less the margins.
     int maximumPanelHeight() const;
     NoticeView *noticeView() const { return m_notice; }
@@ -74,6 +78,7 @@ Q_SIGNALS:
 protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
@@ -101,11 +106,12 @@ private:
     QLabel *m_updated = nullptr;
     QToolButton *m_refreshButton = nullptr;
     Spinner *m_refreshSpinner = nullptr;
+    QWidget *m_listHead = nullptr;
+    QScrollArea *m_column = nullptr;
     BannerList *m_banners = nullptr;
     QWidget *m_content = nullptr;
     QWidget *m_emptyState = nullptr;
     QString m_emptyStateKey;
-    QWidget *m_listState = nullptr;
     SearchRow *m_searchRow = nullptr;
     QWidget *m_chipsHolder = nullptr;
     AccountChips *m_chips = nullptr;

@@ -4,7 +4,9 @@
 #include "app/panel/ServerSection.h"
 
 #include <QDataStream>
+#include <QEvent>
 #include <QIODevice>
+#include <QScrollArea>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -15,21 +17,14 @@ namespace {
 constexpr int padding = 4;
 } // namespace
 
-PanelList::PanelList(ServerStore &store, UserDefaults &settings, QWidget *parent)
-    : QScrollArea(parent), m_store(store), m_settings(settings)
+PanelList::PanelList(ServerStore &store, UserDefaults &settings, QScrollArea &scroller, QWidget *parent)
+    : QWidget(parent), m_store(store), m_settings(settings), m_scroller(scroller)
 {
     setObjectName(u"panelList"_qs);
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setWidgetResizable(false);
-    viewport()->setAutoFillBackground(false);
-    m_canvas = new QWidget;
-    m_canvas->setObjectName(u"panelListCanvas"_qs);
-    m_canvas->setAutoFillBackground(false);
-    setWidget(m_canvas);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &PanelList::realize);
+    connect(m_scroller.verticalScrollBar(), &QScrollBar::valueChanged, this, &PanelList::realize);
+    // A taller view shows more sections.
+    m_scroller.viewport()->installEventFilter(this);
 }
 
 void PanelList::setContent(const QList<ServerStore::Favorite> &favorites,
@@ -66,7 +61,6 @@ void PanelList::place()
     const int contentHeight = top + padding;
     const bool heightChanged = contentHeight != m_contentHeight;
     m_contentHeight = contentHeight;
-    resizeCanvas();
     realize();
     if (heightChanged) {
         updateGeometry();
@@ -76,8 +70,12 @@ void PanelList::place()
 
 void PanelList::realize()
 {
-    const int viewTop = verticalScrollBar()->value();
-    const int viewBottom = viewTop + qMax(viewport()->height(), maximumHeight);
+    // The part of the list in the column's view; while the panel is hidden its geometry may be out of date, so at
+    // least the list's first screenful is built.
+    const QWidget *column = m_scroller.widget();
+    const int offset = column && column->isAncestorOf(this) ? mapTo(column, QPoint()).y() : 0;
+    const int viewTop = qMax(0, m_scroller.verticalScrollBar()->value() - offset);
+    const int viewBottom = viewTop + qMax(m_scroller.viewport()->height(), maximumHeight);
     const auto first = std::partition_point(m_entries.begin(), m_entries.end(),
                                             [viewTop](const Entry &e) { return e.top + e.height <= viewTop; });
     QSet<qint64> wanted;
@@ -93,7 +91,7 @@ void PanelList::realize()
             built = m_built.insert(it->key, Built{build(*it), sig});
         else if (auto *section = qobject_cast<ServerSection *>(built->widget))
             section->setFiltered(m_filtered); // a search opens a kept section in place instead of rebuilding it
-        built->widget->setGeometry(0, it->top, m_canvas->width(), it->height);
+        built->widget->setGeometry(0, it->top, width(), it->height);
         if (built->widget->isHidden())
             built->widget->show();
     }
@@ -139,14 +137,14 @@ QByteArray PanelList::signature(const Entry &entry) const
 QWidget *PanelList::build(const Entry &entry)
 {
     if (entry.key == favoritesKey) {
-        auto *section = new FavoritesSection(m_store, m_favorites, m_filtered, m_settings, m_canvas);
+        auto *section = new FavoritesSection(m_store, m_favorites, m_filtered, m_settings, this);
         connect(section, &FavoritesSection::collapsedChanged, this, [this] { place(); });
         return section;
     }
     const ServerStore::ServerGroup &group = m_groups[m_groupIndex.value(entry.key)];
     auto *section = new ServerSection(m_store, group.server, group.sites, m_filtered,
                                       m_badges ? std::optional<PloiAccount>(group.account) : std::nullopt,
-                                      !m_collapsed.contains(group.server.id), m_canvas);
+                                      !m_collapsed.contains(group.server.id), this);
     connect(section, &ServerSection::expandedChanged, this, [this](qint64 serverID, bool expanded) {
         if (expanded)
             m_collapsed.remove(serverID);
@@ -189,36 +187,20 @@ FavoritesSection *PanelList::favoritesSection() const
 
 void PanelList::scrollToServer(qint64 serverID)
 {
+    const QWidget *column = m_scroller.widget();
     for (const Entry &entry : m_entries) {
         if (entry.key == serverID) {
-            verticalScrollBar()->setValue(entry.top);
+            m_scroller.verticalScrollBar()->setValue(mapTo(column, QPoint(0, entry.top)).y());
             realize();
             return;
         }
     }
 }
 
-void PanelList::resizeCanvas()
-{
-    m_canvas->resize(viewport()->width(), m_contentHeight);
-    // A hidden canvas defers its resize event, and with it the scroll range: set the range now so scrolling and
-    // the built range are right before the panel is first shown.
-    QScrollBar *bar = verticalScrollBar();
-    bar->setPageStep(viewport()->height());
-    bar->setRange(0, qMax(0, m_contentHeight - viewport()->height()));
-}
-
-void PanelList::setHeightLimit(int height)
-{
-    if (height == m_heightLimit)
-        return;
-    m_heightLimit = height;
-    updateGeometry();
-}
-
 QSize PanelList::sizeHint() const
 {
-    return {380, std::min({m_contentHeight, maximumHeight, m_heightLimit})};
+    // As tall as its sections; its width is the panel's to set.
+    return {0, m_contentHeight};
 }
 
 QSize PanelList::minimumSizeHint() const
@@ -226,10 +208,22 @@ QSize PanelList::minimumSizeHint() const
     return sizeHint();
 }
 
+bool PanelList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scroller.viewport() && event->type() == QEvent::Resize)
+        realize();
+    return QWidget::eventFilter(watched, event);
+}
+
+void PanelList::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    realize();
+}
+
 void PanelList::resizeEvent(QResizeEvent *event)
 {
-    QScrollArea::resizeEvent(event);
-    resizeCanvas();
+    QWidget::resizeEvent(event);
     realize();
 }
 

@@ -3,10 +3,12 @@
 #include "kit/store/ServerStore.h"
 
 #include <QHash>
-#include <QScrollArea>
 #include <QSet>
+#include <QWidget>
 
 #include <vector>
+
+class QScrollArea;
 
 namespace vantry {
 
@@ -14,17 +16,19 @@ class FavoritesSection;
 class ServerSection;
 class UserDefaults;
 
-// The panel's scrolling list: the favourites section, then one section per server. Sections are placed by their
-// computed heights and only those in view are built, so thousands of servers cost no more than a screenful.
-// A section whose content did not change is kept as it is (an open menu or alert survives a refresh).
-class PanelList : public QScrollArea
+// The panel's list: the favourites section, then one section per server. It is as tall as its content and scrolls
+// in the panel's column (`scroller`, whose widget holds it). Sections are placed by their computed heights and only
+// those in view are built, so thousands of servers cost no more than a screenful. A section whose content did not
+// change is kept as it is (an open menu or alert survives a refresh).
+class PanelList : public QWidget
 {
     Q_OBJECT
 
 public:
+    // The most of the list the panel shows at once; it scrolls beyond.
     static constexpr int maximumHeight = 500;
 
-    PanelList(ServerStore &store, UserDefaults &settings, QWidget *parent = nullptr);
+    PanelList(ServerStore &store, UserDefaults &settings, QScrollArea &scroller, QWidget *parent = nullptr);
 
     void setContent(const QList<ServerStore::Favorite> &favorites, const QList<ServerStore::ServerGroup> &groups,
                     bool isFiltered, bool showAccountBadges);
@@ -34,8 +38,7 @@ public:
     FavoritesSection *favoritesSection() const;
     int builtSectionCount() const { return int(m_built.size()); }
     int contentHeight() const { return m_contentHeight; }
-    // The most the list may take when the panel is short of room on the screen; it scrolls beyond.
-    void setHeightLimit(int height);
+    // Scrolls the column so the server's section is at its top (as far as the column scrolls).
     void scrollToServer(qint64 serverID);
 
     QSize sizeHint() const override;
@@ -45,6 +48,8 @@ Q_SIGNALS:
     void contentHeightChanged();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -63,7 +68,6 @@ private:
     static constexpr qint64 favoritesKey = -1;
 
     void place();
-    void resizeCanvas();
     void realize();
     QWidget *build(const Entry &entry);
     QByteArray signature(const Entry &entry) const;
@@ -71,7 +75,7 @@ private:
 
     ServerStore &m_store;
     UserDefaults &m_settings;
-    QWidget *m_canvas;
+    QScrollArea &m_scroller;
     QList<ServerStore::Favorite> m_favorites;
     QList<ServerStore::ServerGroup> m_groups;
     QHash<qint64, qsizetype> m_groupIndex;
@@ -81,7 +85,6 @@ private:
     QHash<qint64, Built> m_built;
     QSet<qint64> m_collapsed;
     int m_contentHeight = 0;
-    int m_heightLimit = QWIDGETSIZE_MAX;
 };
 
 } // namespace vantry

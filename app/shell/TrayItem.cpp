@@ -15,6 +15,7 @@
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
@@ -252,6 +253,7 @@ void TrayItem::hidePanel()
 
 void TrayItem::placePanel()
 {
+    const QScopedValueRollback placing(m_placing, true);
     m_panel->adjustSize();
     const QSize size = m_panel->sizeHint().expandedTo(m_panel->minimumSizeHint());
     const QList<QScreen *> screens = QGuiApplication::screens();
@@ -294,6 +296,11 @@ bool TrayItem::eventFilter(QObject *watched, QEvent *event)
             }
             break;
         case QEvent::WindowActivate: m_wasActive = true; break;
+        case QEvent::Resize:
+            // A panel that grows while open (a banner, a notice) is placed anew, so its foot stays on the screen.
+            if (m_tray && m_panel->isVisible() && !m_placing)
+                placePanel();
+            break;
         case QEvent::Close:
             if (!m_tray && event->spontaneous())
                 Q_EMIT quitRequested();

@@ -78,6 +78,7 @@ private:
     bool m_samplePending = false;
     bool m_painted = false;
     bool m_wasActive = false;
+    bool m_placing = false;
     // When the panel last closed because the user clicked elsewhere (that click may be the one on the icon).
     QElapsedTimer m_closedByDeactivation;
 };

@@ -1,6 +1,6 @@
+#include "DemoPanel.h"
 #include "PanelFixture.h"
 #include "support/Await.h"
-#include "support/FakeNotificationService.h"
 #include "support/ManualClock.h"
 #include "PanelTestHelpers.h"
 
@@ -35,6 +35,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -45,37 +46,6 @@ using namespace vantry::panelTest;
 using State = MenuContentView::ContentState;
 
 namespace {
-
-// The demo as a user first sees it: both demo accounts, their first listing and the failed deploy's banner.
-struct DemoPanel
-{
-    DemoPanel()
-    {
-        QTRY_VERIFY_WITH_TIMEOUT(app.store().lastUpdated() && !app.store().failedDeploys().isEmpty(), 10000);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        view.renderNow();
-        QApplication::processEvents();
-    }
-    // The demo keeps its favourites between runs; the next test starts without them.
-    ~DemoPanel()
-    {
-        app.storeDefaults().remove(ServerStore::favoritesKey());
-        app.storeDefaults().sync();
-    }
-
-    // Answers the notifications the demo's failed deploy sends.
-    test::FakeNotificationService notifications;
-    VantryApp app{{.arguments = {u"vantry"_qs, u"-VantryDemo"_qs, u"YES"_qs}, .openURL = [](const QUrl &) {}}};
-    MenuContentView view{app.store(), app.defaults()};
-};
-
-void favoriteEverySite(ServerStore &store)
-{
-    for (const Server &server : store.servers())
-        for (const Site &site : store.sites().value(server.id))
-            store.toggleFavorite(site);
-}
 
 // Every server name, domain and account name the panel shows in full; the failures name what was cut.
 QStringList elidedNames(MenuContentView &view)
@@ -92,17 +62,6 @@ QStringList elidedNames(MenuContentView &view)
         if (chip->isVisibleTo(&view) && chip->width() < chip->sizeHint().width())
             cut << chip->text();
     return cut;
-}
-
-// Whether the part lies wholly inside the panel with nothing over it, so a click there reaches it.
-bool inView(MenuContentView &view, const QString &name)
-{
-    QWidget *part = visible(&view, name);
-    if (!part)
-        return false;
-    const QRect area(part->mapTo(&view, QPoint()), part->size());
-    QWidget *hit = view.childAt(area.center());
-    return view.rect().contains(area) && (hit == part || part->isAncestorOf(hit));
 }
 
 } // namespace
@@ -185,6 +144,36 @@ private slots:
         banners.render();
         QCOMPARE(bannerTexts(&banners, u"unreadableAccountsBanner"_qs), QStringList{*damaged.unreadableAccounts()});
         QVERIFY(damaged.unreadableAccounts()->startsWith(u"Vantry could not read its saved accounts."_qs));
+    }
+
+    // A banner's text stays inside the panel however long its words: the path of the kept copy of a damaged
+    // settings file breaks where the line ends, and no character is lost or cut.
+    void longBannerTextWrapsInsideThePanel()
+    {
+        PanelFixture f;
+        const QString folder = f.dir.filePath(u"SettingsCarriedOverFromTheOldLaptopBeforeTheMoveToTheNewOffice"_qs);
+        QVERIFY(QDir().mkpath(folder));
+        std::unique_ptr<UserDefaults> defaults = UserDefaults::atPath(folder + u"/defaults.conf"_qs);
+        defaults->set(ServerStore::accountsKey(), QByteArray("\0\0\0", 3));
+        QVERIFY(defaults->sync());
+        ServerStore damaged(f.tokens.get(), defaults.get(), f.store->makeService(), 120);
+        MenuContentView view(damaged, *defaults);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QWidget *banner = visible(&view, u"unreadableAccountsBanner"_qs);
+        QVERIFY(banner);
+        auto *text = banner->findChild<QWidget *>(u"bannerText"_qs);
+        QVERIFY(text->width() >= text->minimumSizeHint().width());
+        const QRect area(text->mapTo(&view, QPoint()), text->size());
+        QVERIFY2(area.right() < view.width() - 12, qPrintable(QString::number(area.right())));
+        auto *wrapped = qobject_cast<ClampedText *>(text);
+        QVERIFY(wrapped);
+        QVERIFY(wrapped->text().contains(folder));
+        const QStringList lines = wrapped->lines();
+        QVERIFY(lines.size() >= 3);
+        for (const QString &line : lines)
+            QVERIFY2(wrapped->fontMetrics().horizontalAdvance(line) <= wrapped->width(), qPrintable(line));
+        QCOMPARE(lines.join(QString()).remove(u' '), QString(wrapped->text()).remove(u' '));
     }
 
     void serverStatusBanners_data()
@@ -360,7 +349,8 @@ private slots:
         DeployFailureBanner banner(*f.store, failure);
         QCOMPARE(banner.detailLine(now), detail);
         QCOMPARE(banner.findChildren<ClampedText *>(u"excerptLine"_qs).size(), excerptLines);
-        QCOMPARE(banner.findChild<QLabel *>(u"deployFailureTitle"_qs)->text(), u"Deploy failed: shop.example.com"_qs);
+        QCOMPARE(
+            banner.findChild<ClampedText *>(u"deployFailureTitle"_qs)->text(), u"Deploy failed: shop.example.com"_qs);
         QCOMPARE(banner.backgroundOpacity(), 0.12);
     }
 
@@ -513,15 +503,17 @@ private slots:
             servers.append(PanelFixture::server(i, u"web-%1"_qs.arg(i, 2, 10, QLatin1Char('0'))));
         f.serve(u"A"_qs, array({PanelFixture::server(1, u"web-01"_qs)}), {});
         f.refresh();
-        const int small = f.view->list()->height();
+        const int small = f.view->column()->height();
         QVERIFY(small < PanelList::maximumHeight);
         f.serve(u"A"_qs, servers, {});
         f.refresh();
-        QCOMPARE(f.view->list()->sizeHint().height(), PanelList::maximumHeight);
+        QCOMPARE(f.view->column()->height(), PanelList::maximumHeight);
         QVERIFY(f.view->list()->contentHeight() > PanelList::maximumHeight);
         // Only what is in view is built.
         QVERIFY(f.view->list()->builtSectionCount() < 40);
         QVERIFY(!f.view->list()->section(40));
+        f.view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.view.get()));
         f.view->list()->scrollToServer(40);
         QVERIFY(f.view->list()->section(40));
     }
@@ -554,17 +546,17 @@ private slots:
                                 u"quitRow"_qs};
         QVERIFY2(view.height() <= room, qPrintable(QString::number(view.height())));
         for (const QString &name : parts)
-            QVERIFY2(inView(view, name), qPrintable(name));
+            QVERIFY2(inView(&view, name), qPrintable(name));
         QTest::mouseClick(visible(&view, u"dashboardRow"_qs), Qt::LeftButton);
         QCOMPARE(m_urls.urls, QList<QUrl>{QUrl(u"https://ploi.io/panel"_qs)});
 
         // Favourites make the list longer than the room left: it scrolls, and the footer stays.
         favoriteEverySite(demo.app.store());
         view.renderNow();
-        QTRY_VERIFY(view.list()->verticalScrollBar()->isVisible());
+        QTRY_VERIFY(view.column()->verticalScrollBar()->isVisible());
         QVERIFY2(view.height() <= room, qPrintable(QString::number(view.height())));
         for (const QString &name : parts)
-            QVERIFY2(inView(view, name), qPrintable(name));
+            QVERIFY2(inView(&view, name), qPrintable(name));
     }
 
     // At 96 DPI the design's sizes leave room for every name the demo shows, with the list's scrollbar and without.
@@ -573,20 +565,63 @@ private slots:
         DemoPanel demo;
         MenuContentView &view = demo.view;
         // The scroll area shows or hides its bar in a queued call.
-        QTRY_VERIFY(!view.list()->verticalScrollBar()->isVisible());
+        QTRY_VERIFY(!view.column()->verticalScrollBar()->isVisible());
         QCOMPARE(elidedNames(view), QStringList());
 
         favoriteEverySite(demo.app.store());
         view.renderNow();
-        QTRY_VERIFY(view.list()->verticalScrollBar()->isVisible());
+        QTRY_VERIFY(view.column()->verticalScrollBar()->isVisible());
         for (const Server &server : demo.app.store().servers()) {
             view.list()->scrollToServer(server.id);
             QApplication::processEvents();
             QCOMPARE(elidedNames(view), QStringList());
         }
-        view.list()->verticalScrollBar()->setValue(0);
+        view.column()->verticalScrollBar()->setValue(0);
         QApplication::processEvents();
         QCOMPARE(elidedNames(view), QStringList());
+    }
+
+    // The rows keep their place when the panel starts to scroll (a notice line or more favourites take the room): the
+    // list keeps the scroll bar's width free, so no button moves under the pointer or lies under the bar.
+    void rowsStayPutWhenTheColumnScrolls()
+    {
+        DemoPanel demo;
+        MenuContentView &view = demo.view;
+        QTRY_VERIFY(!shownScrollBar(&view));
+        // The horizontal place of each row's trailing buttons, by server and site.
+        const auto buttons = [&view] {
+            QMap<QString, std::pair<int, int>> placed;
+            for (const ServerSection *section : view.findChildren<ServerSection *>()) {
+                if (!section->isVisibleTo(&view))
+                    continue;
+                const QWidget *menu = section->findChild<QWidget *>(u"serverActionsButton"_qs);
+                placed.insert(u"server "_qs + QString::number(section->server().id),
+                    { menu->mapTo(&view, QPoint()).x(), menu->width() });
+                for (const SiteRow *row : section->findChildren<SiteRow *>()) {
+                    const QWidget *actions = row->findChild<QWidget *>(u"siteActions"_qs);
+                    placed.insert(u"site "_qs + QString::number(row->site().id),
+                        { actions->mapTo(&view, QPoint()).x(), actions->width() });
+                }
+            }
+            return placed;
+        };
+        const QMap<QString, std::pair<int, int>> before = buttons();
+        QVERIFY(before.size() >= 4);
+
+        favoriteEverySite(demo.app.store());
+        view.renderNow();
+        QTRY_VERIFY(shownScrollBar(&view));
+        const int barLeft = shownScrollBar(&view)->mapTo(&view, QPoint()).x();
+        const QMap<QString, std::pair<int, int>> after = buttons();
+        int compared = 0;
+        for (auto it = after.begin(); it != after.end(); ++it) {
+            if (!before.contains(it.key()))
+                continue;
+            ++compared;
+            QCOMPARE(it.value(), before.value(it.key()));
+            QVERIFY2(it.value().first + it.value().second <= barLeft, qPrintable(it.key()));
+        }
+        QVERIFY(compared >= 2);
     }
 
     void screenshots_data()
@@ -600,19 +635,8 @@ private slots:
     {
         QFETCH(bool, dark);
         const QPalette original = QApplication::palette();
-        if (dark) {
-            QPalette p;
-            p.setColor(QPalette::Window, QColor(0x24, 0x24, 0x24));
-            p.setColor(QPalette::WindowText, QColor(0xf2, 0xf2, 0xf2));
-            p.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
-            p.setColor(QPalette::Text, QColor(0xf2, 0xf2, 0xf2));
-            p.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
-            p.setColor(QPalette::ButtonText, QColor(0xf2, 0xf2, 0xf2));
-            p.setColor(QPalette::Highlight, QColor(0x35, 0x84, 0xe4));
-            p.setColor(QPalette::HighlightedText, Qt::white);
-            p.setColor(QPalette::PlaceholderText, QColor(0x9a, 0x9a, 0x9a));
-            QApplication::setPalette(p);
-        }
+        if (dark)
+            QApplication::setPalette(darkPalette());
         const QString suffix = dark ? u"-dark.png"_qs : u"-light.png"_qs;
         const QString dir = QStringLiteral(VANTRY_SCREENSHOT_DIR) + u'/';
         auto shoot = [&dir, &suffix](MenuContentView &view, const QString &name) {

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QUrl>
 #include <QWidget>
 
@@ -23,6 +24,14 @@ T *visible(QWidget *root, const QString &name)
     return nullptr;
 }
 
+// Whether the part lies wholly inside `root` with nothing over it, so a click there reaches it.
+bool inView(QWidget *root, const QString &name);
+// The scroll bars on show in `root`, named by the objects they scroll.
+QStringList shownScrollBars(QWidget *root);
+// The first vertical scroll bar on show in `root`, if any.
+QScrollBar *shownScrollBar(QWidget *root);
+// A dark palette such as a dark desktop theme sets.
+QPalette darkPalette();
 // The texts of the visible banners of one kind.
 QStringList bannerTexts(QWidget *root, const QString &name);
 // Titles of a menu, "-" for a divider and a trailing " (off)" for a disabled item.

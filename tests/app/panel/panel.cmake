@@ -8,6 +8,12 @@ vantry_add_test(test_menu_content_view
                 SCREEN ${CMAKE_CURRENT_LIST_DIR}/screen-1280x800.json)
 target_compile_definitions(test_menu_content_view PRIVATE
                            VANTRY_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
+vantry_add_test(test_panel_screens
+                SOURCES ${CMAKE_CURRENT_LIST_DIR}/PanelScreensTest.cpp ${VANTRY_PANEL_TEST_SUPPORT}
+                LIBS vantry_app vantry_test_support LABELS app TIMEOUT 180 NOTIFICATIONS
+                SCREEN ${CMAKE_CURRENT_LIST_DIR}/screen-1366x768.json ${CMAKE_CURRENT_LIST_DIR}/screen-1024x768.json
+                       ${CMAKE_CURRENT_LIST_DIR}/screen-1920x1080-144dpi.json)
+target_compile_definitions(test_panel_screens PRIVATE VANTRY_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 vantry_add_test(test_panel_sections
                 SOURCES ${CMAKE_CURRENT_LIST_DIR}/ServerSectionTest.cpp ${VANTRY_PANEL_TEST_SUPPORT}
                 LIBS vantry_app vantry_test_support LABELS app TIMEOUT 180)

@@ -1,0 +1,162 @@
+// The demo's panel on short and scaled screens. The test runs once per screen file (screen-*.json beside it); each
+// run takes the rows of the table that describe its own screen.
+#include "DemoPanel.h"
+#include "PanelTestHelpers.h"
+#include "support/Await.h"
+
+#include "app/panel/ClampedText.h"
+#include "app/panel/MenuContentView.h"
+#include "kit/ploi/PloiAPIError.h"
+
+#include <QAbstractScrollArea>
+#include <QDir>
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace vantry;
+using namespace vantry::panelTest;
+
+namespace {
+
+// The screen this run has, named as the screen files are: "1366x768", "1920x1080-144dpi".
+QString screenName()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QSize size = screen->size() * screen->devicePixelRatio();
+    const int dpi = qRound(screen->logicalDotsPerInch() * screen->devicePixelRatio());
+    return u"%1x%2"_qs.arg(size.width()).arg(size.height()) + (dpi == 96 ? QString() : u"-%1dpi"_qs.arg(dpi));
+}
+
+// What is wrong with the banners' texts: a text wider than its banner or than its own lines allow, or a banner cut
+// by a view that cannot scroll to the rest of it.
+QStringList cutBanners(MenuContentView &view)
+{
+    QStringList cut;
+    QList<QWidget *> banners = view.findChildren<QWidget *>(u"deployFailureBanner"_qs);
+    for (const QString &name : {u"unreadableAccountsBanner"_qs, u"accountErrorBanner"_qs, u"serverStatusBanner"_qs})
+        banners += view.findChildren<QWidget *>(name);
+    for (QWidget *banner : std::as_const(banners)) {
+        if (!banner->isVisibleTo(&view))
+            continue;
+        const QRect inPanel(banner->mapTo(&view, QPoint()), banner->size());
+        const QAbstractScrollArea *scroller = nullptr;
+        for (QWidget *w = banner->parentWidget(); w && !scroller; w = w->parentWidget())
+            scroller = qobject_cast<QAbstractScrollArea *>(w);
+        const QRect shown = scroller ? QRect(scroller->viewport()->mapTo(&view, QPoint()), scroller->viewport()->size())
+                                     : view.rect();
+        if (!shown.contains(inPanel) && !(scroller && scroller->verticalScrollBar()->isVisible()))
+            cut << banner->objectName() + u": cut by a view that does not scroll"_qs;
+        if (inPanel.right() >= view.width())
+            cut << banner->objectName() + u": wider than the panel"_qs;
+        for (const ClampedText *text : banner->findChildren<ClampedText *>()) {
+            if (text->x() + text->width() > banner->width())
+                cut << text->text() + u": past its banner"_qs;
+            // Drawn line by line on the baselines, with each glyph whole: an underscore at the bottom too.
+            const QFontMetricsF metrics(text->font(), text);
+            int baseline = text->fontMetrics().ascent();
+            for (const QString &line : text->lines()) {
+                const QRectF ink = metrics.tightBoundingRect(line).translated(0, baseline);
+                if (ink.right() > text->width() || ink.bottom() > text->height())
+                    cut << line + u": past its text's edge"_qs;
+                baseline += text->fontMetrics().lineSpacing();
+            }
+        }
+        for (const QLabel *label : banner->findChildren<QLabel *>())
+            if (label->isVisibleTo(banner) && !label->text().isEmpty()
+                && (label->x() + label->width() > banner->width() || label->width() < label->minimumSizeHint().width()))
+                cut << label->text() + u": past its banner"_qs;
+    }
+    return cut;
+}
+
+// Everything that keeps the panel from fitting its screen: too tall, more than one scroll bar, a banner's text cut,
+// a fixed part out of view.
+QStringList faults(MenuContentView &view)
+{
+    QApplication::processEvents();
+    QStringList found = cutBanners(view);
+    if (view.height() > view.maximumPanelHeight())
+        found << u"%1 high on a screen with room for %2"_qs.arg(view.height()).arg(view.maximumPanelHeight());
+    if (const QStringList bars = shownScrollBars(&view); bars.size() > 1)
+        found << u"scroll bars of "_qs + bars.join(u", "_qs);
+    for (const QString &part : {u"header"_qs, u"searchField"_qs, u"dashboardRow"_qs, u"settingsRow"_qs, u"quitRow"_qs})
+        if (!inView(&view, part))
+            found << part + u" out of view"_qs;
+    return found;
+}
+
+} // namespace
+
+#define VERIFY_FITS(view, when)                                                                                        \
+    do {                                                                                                               \
+        const QStringList found = faults(view);                                                                        \
+        QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral(when ": ") + found.join(u"; "_qs)));                       \
+    } while (false)
+
+class PanelScreensTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QDir().mkpath(QStringLiteral(VANTRY_SCREENSHOT_DIR));
+        const QStringList screens{u"1366x768"_qs, u"1024x768"_qs, u"1920x1080-144dpi"_qs};
+        QVERIFY2(screens.contains(screenName()), qPrintable(screenName()));
+    }
+
+    void fitsTheScreen_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("1366x768 light") << u"1366x768"_qs << false;
+        QTest::newRow("1024x768 dark") << u"1024x768"_qs << true;
+        QTest::newRow("1920x1080 at 144 dpi, light") << u"1920x1080-144dpi"_qs << false;
+        QTest::newRow("1920x1080 at 144 dpi, dark") << u"1920x1080-144dpi"_qs << true;
+    }
+
+    // One scroll bar at most, every banner's text whole or scrolling with the list, the footer on the screen: as the
+    // demo first shows, and as a notice line, more banners and a longer list take more of the room.
+    void fitsTheScreen()
+    {
+        QFETCH(QString, screen);
+        QFETCH(bool, dark);
+        if (screen != screenName())
+            QSKIP("another screen's row");
+        const QPalette original = QApplication::palette();
+        const auto restore = qScopeGuard([&original] { QApplication::setPalette(original); });
+        if (dark)
+            QApplication::setPalette(darkPalette());
+        DemoPanel demo;
+        MenuContentView &view = demo.view;
+        VERIFY_FITS(view, "as first shown");
+        const QString name = u"panel-"_qs + screen + (dark ? u"-dark.png"_qs : u"-light.png"_qs);
+        QVERIFY(view.grab().save(QStringLiteral(VANTRY_SCREENSHOT_DIR) + u'/' + name));
+
+        ServerStore &store = demo.app.store();
+        test::await(store.deploy(store.sites().first().first()), 10000);
+        QVERIFY(store.notice());
+        view.renderNow();
+        VERIFY_FITS(view, "with a notice");
+
+        // Ploi failing for every account adds a banner each: the banners alone take much of a short screen.
+        for (const PloiAccount &account : store.accounts())
+            store.recordError(PloiAPIError::makeServer(502), account.id);
+        view.renderNow();
+        VERIFY_FITS(view, "with account errors");
+        favoriteEverySite(store);
+        view.renderNow();
+        QTRY_VERIFY(shownScrollBar(&view));
+        VERIFY_FITS(view, "with account errors and favourites");
+        for (QScrollBar *bar : view.findChildren<QScrollBar *>())
+            bar->setValue(bar->maximum());
+        VERIFY_FITS(view, "scrolled to the end");
+    }
+};
+
+QTEST_MAIN(PanelScreensTest)
+#include "PanelScreensTest.moc"
