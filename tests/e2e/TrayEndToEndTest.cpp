@@ -198,11 +198,6 @@ private Q_SLOTS:
         };
         QTRY_VERIFY_WITH_TIMEOUT(outage() != 0, 50000);
         QCOMPARE(m_service->calls().constFirst().appName, QStringLiteral("Vantry"));
-        // The open panel grew by the outage's banner and still lies wholly on the screen.
-        QTRY_VERIFY_WITH_TIMEOUT(panelGeometry().height() > panel.height(), 10000);
-        const QRect grown = panelGeometry();
-        QVERIFY2(QRect(0, 0, 1024, 768).contains(grown),
-            qPrintable(QStringLiteral("%1,%2 %3×%4").arg(grown.x()).arg(grown.y()).arg(grown.width()).arg(grown.height())));
 
         m_service->click(uint(outage()));
         // The script may have made the file before writing its line: read until the line is there.

@@ -1,4 +1,5 @@
 #include "DeploysFixture.h"
+#include "PanelTestHelpers.h"
 #include "support/ManualClock.h"
 
 #include "app/panel/DeploymentDetail.h"
@@ -380,18 +381,8 @@ private Q_SLOTS:
     {
         QFETCH(bool, dark);
         const QPalette original = QApplication::palette();
-        if (dark) {
-            QPalette p;
-            p.setColor(QPalette::Window, QColor(0x24, 0x24, 0x24));
-            p.setColor(QPalette::WindowText, QColor(0xf2, 0xf2, 0xf2));
-            p.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
-            p.setColor(QPalette::Text, QColor(0xf2, 0xf2, 0xf2));
-            p.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
-            p.setColor(QPalette::ButtonText, QColor(0xf2, 0xf2, 0xf2));
-            p.setColor(QPalette::Highlight, QColor(0x35, 0x84, 0xe4));
-            p.setColor(QPalette::HighlightedText, Qt::white);
-            QApplication::setPalette(p);
-        }
+        if (dark)
+            QApplication::setPalette(panelTest::darkPalette());
         const QString longTitle
             = u"Merge pull request #4182 from acme/feature/checkout-rewrite-with-new-payment-flow"_qs;
         const qint64 id = freshSite(
