@@ -1,26 +1,49 @@
 # vantry_add_test(<name> SOURCES <files…> [LIBS <targets…>] LABELS <labels…> [TIMEOUT <seconds>] [SCREEN <json…>]
-#                 [NOTIFICATIONS])
+#                 [FONTS] [NOTIFICATIONS])
 # Builds one QtTest executable and registers it with CTest. GUI tests run offscreen, on the offscreen platform's
 # default screen or on the screens a SCREEN file describes (its configfile format: size, DPI). Given several SCREEN
 # files, the executable is registered once per file, as <name>_<file name without "screen-">. Every test process
 # gets a throwaway home of its own (tests/support/IsolatedHome.cpp) and runs in a private session bus with its own
-# keyring. NOTIFICATIONS marks a test that serves or calls the notification service: under scripts/test every test
+# keyring. FONTS registers it once more for each of the desktop font sets below (<name>[_<screen>]_<font set>).
+# NOTIFICATIONS marks a test that serves or calls the notification service: under scripts/test every test
 # shares one session bus, so two of them at once would answer each other's calls.
-# Registers the executable of the calling vantry_add_test (`name`, ARG_*) as the CTest test `test_name`.
+
+# Desktops with other fonts than the one the machine happens to have, set the way qt6ct (the platform theme of
+# desktops without one of their own) sets them: "<name>|<UI font>|<monospace font>", fonts in QFont::toString's
+# form. A set without fonts is qt6ct's own defaults, whose "monospace" font is its proportional UI font.
+set(_vantry_font_fields "-1,5,400,0,0,0,0,0,0,0,0,0,0,1")
+set(VANTRY_TEST_FONT_SETS
+    "dejavu-9pt|DejaVu Sans,9,${_vantry_font_fields}|DejaVu Sans Mono,9,${_vantry_font_fields}"
+    "liberation-noto-mono|Liberation Sans,9,${_vantry_font_fields}|Noto Sans Mono,9,${_vantry_font_fields}"
+    "dejavu-11pt|DejaVu Sans,11,${_vantry_font_fields}|DejaVu Sans Mono,11,${_vantry_font_fields}"
+    "qt6ct-defaults||")
+
+# Registers the executable of the calling vantry_add_test (`name`, ARG_*) as the CTest test `test_name`; `fonts`,
+# when given, is one of VANTRY_TEST_FONT_SETS.
 function(_vantry_register_test test_name platform)
     add_test(NAME ${test_name} COMMAND ${PROJECT_SOURCE_DIR}/tests/support/in-test-session $<TARGET_FILE:${name}>)
+    set(environment "QT_QPA_PLATFORM=${platform}" "QT_LOGGING_RULES=vantry.*.debug=false")
+    if(ARGC GREATER 2)
+        string(REPLACE "|" ";" fields "${ARGV2}")
+        list(GET fields 1 ui_font)
+        list(GET fields 2 fixed_font)
+        # Written into the test's throwaway configuration by tests/support/IsolatedHome.cpp.
+        list(GET fields 0 font_set_name)
+        list(APPEND environment "QT_QPA_PLATFORMTHEME=qt6ct" "VANTRY_TEST_DESKTOP_FONTS=${ui_font}|${fixed_font}"
+             "VANTRY_TEST_FONT_SET=${font_set_name}")
+    endif()
     set_tests_properties(${test_name} PROPERTIES
         LABELS "${ARG_LABELS}"
         TIMEOUT ${ARG_TIMEOUT}
         FIXTURES_REQUIRED real_config
-        ENVIRONMENT "QT_QPA_PLATFORM=${platform};QT_LOGGING_RULES=vantry.*.debug=false")
+        ENVIRONMENT "${environment}")
     if(ARG_NOTIFICATIONS)
         set_tests_properties(${test_name} PROPERTIES RESOURCE_LOCK session_notifications)
     endif()
 endfunction()
 
 function(vantry_add_test name)
-    cmake_parse_arguments(ARG "NOTIFICATIONS" "TIMEOUT" "SOURCES;LIBS;LABELS;SCREEN" ${ARGN})
+    cmake_parse_arguments(ARG "NOTIFICATIONS;FONTS" "TIMEOUT" "SOURCES;LIBS;LABELS;SCREEN" ${ARGN})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
@@ -29,6 +52,12 @@ function(vantry_add_test name)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     if(NOT ARG_SCREEN)
         _vantry_register_test(${name} offscreen)
+        if(ARG_FONTS)
+            foreach(font_set IN LISTS VANTRY_TEST_FONT_SETS)
+                string(REGEX REPLACE "\\|.*" "" font_set_name "${font_set}")
+                _vantry_register_test(${name}_${font_set_name} offscreen "${font_set}")
+            endforeach()
+        endif()
     endif()
     list(LENGTH ARG_SCREEN screen_count)
     foreach(screen IN LISTS ARG_SCREEN)
@@ -39,6 +68,12 @@ function(vantry_add_test name)
             set(test_name ${name}_${stem})
         endif()
         _vantry_register_test(${test_name} "offscreen:configfile=${screen}")
+        if(ARG_FONTS)
+            foreach(font_set IN LISTS VANTRY_TEST_FONT_SETS)
+                string(REGEX REPLACE "\\|.*" "" font_set_name "${font_set}")
+                _vantry_register_test(${test_name}_${font_set_name} "offscreen:configfile=${screen}" "${font_set}")
+            endforeach()
+        endif()
     endforeach()
 endfunction()
 

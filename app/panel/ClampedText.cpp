@@ -1,5 +1,7 @@
 #include "app/panel/ClampedText.h"
 
+#include "app/panel/LineBox.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
@@ -8,12 +10,34 @@
 namespace vantry {
 
 ClampedText::ClampedText(const QString &text, int maximumLines, QWidget *parent)
-    : QWidget(parent), m_text(text), m_maximumLines(maximumLines)
+    : QWidget(parent)
+    , m_text(text)
+    , m_maximumLines(maximumLines)
 {
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
 }
+
+namespace {
+
+// How far a line's ink reaches left of where it is drawn: the overhang of its first glyph (the tail of a "j", an
+// underscore in some fonts).
+qreal leftOverhang(const QFontMetricsF &metrics, const QString &line)
+{
+    return line.isEmpty() ? 0 : qMax<qreal>(0, -metrics.leftBearing(line.front()));
+}
+
+// The width a line's ink takes when drawn at leftOverhang(): its advance and the overhangs of its first and last glyph.
+qreal inkWidth(const QFontMetricsF &metrics, const QString &line)
+{
+    if (line.isEmpty())
+        return 0;
+    return qCeil(leftOverhang(metrics, line)) + metrics.horizontalAdvance(line)
+        + qMax<qreal>(0, -metrics.rightBearing(line.back()));
+}
+
+} // namespace
 
 QStringList ClampedText::wrap(const QString &text, const QFont &font, int width, int maximumLines)
 {
@@ -21,19 +45,35 @@ QStringList ClampedText::wrap(const QString &text, const QFont &font, int width,
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
+    const QFontMetricsF metrics(font);
+    // A break between words leaves the blank at the end of the line; a log line's indent stays.
+    const auto shownText = [&text](const QTextLine &line) {
+        QString shown = text.mid(line.textStart(), line.textLength());
+        while (!shown.isEmpty() && shown.back().isSpace())
+            shown.chop(1);
+        return shown;
+    };
     QStringList lines;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
         if (lines.size() == maximumLines - 1) {
             // The last line there is room for takes whatever is left.
-            lines << QFontMetrics(font).elidedText(text.mid(line.textStart()), Qt::ElideRight, width);
+            const QString rest = text.mid(line.textStart());
+            QString elided = rest;
+            for (int room = width; room > 0 && inkWidth(metrics, elided) > width; --room)
+                elided = QFontMetrics(font).elidedText(rest, Qt::ElideRight, room);
+            lines << elided;
             break;
         }
-        // A break between words leaves the blank at the end of the line; a log line's indent stays.
-        QString shown = text.mid(line.textStart(), line.textLength());
-        while (!shown.isEmpty() && shown.back().isSpace())
-            shown.chop(1);
+        // Drawn on its own, a line's ink can come out wider than the layout measured it within the whole text
+        // (kerning, glyphs reaching past their advance): it is narrowed until it fits as drawn.
+        QString shown = shownText(line);
+        for (int narrower = width - 1; inkWidth(metrics, shown) > width && narrower > 0 && line.textLength() > 1;
+             --narrower) {
+            line.setLineWidth(narrower);
+            shown = shownText(line);
+        }
         lines << shown;
     }
     layout.endLayout();
@@ -47,16 +87,12 @@ bool ClampedText::hasHeightForWidth() const
 
 int ClampedText::heightForWidth(int width) const
 {
-    const qsizetype count = wrap(m_text, font(), width, m_maximumLines).size();
-    return (int(qMax<qsizetype>(count, 1)) - 1) * fontMetrics().lineSpacing() + lineHeight();
+    return lineBox().height(wrap(m_text, font(), width, m_maximumLines).size());
 }
 
-int ClampedText::lineHeight() const
+LineBox ClampedText::lineBox() const
 {
-    // The font's full depth below the baseline, rounded up: rounded down, as in the line spacing, it cuts off the
-    // bottom row of an underscore.
-    const QFontMetrics metrics = fontMetrics();
-    return qMax(metrics.lineSpacing(), metrics.ascent() + qCeil(QFontMetricsF(font(), this).descent()));
+    return LineBox::of(font(), m_text, this);
 }
 
 QSize ClampedText::sizeHint() const
@@ -67,7 +103,7 @@ QSize ClampedText::sizeHint() const
 
 QSize ClampedText::minimumSizeHint() const
 {
-    return {fontMetrics().horizontalAdvance(u"…"_qs) * 3, lineHeight()};
+    return { fontMetrics().horizontalAdvance(u"…"_qs) * 3, lineBox().height() };
 }
 
 void ClampedText::paintEvent(QPaintEvent *)
@@ -76,11 +112,12 @@ void ClampedText::paintEvent(QPaintEvent *)
     painter.setPen(palette().color(QPalette::WindowText));
     // Drawn on each line's baseline: a rectangle centred by the painter clips glyphs that reach the font's full
     // descent, such as the underscores of a migration's name.
-    const QFontMetrics metrics = fontMetrics();
-    int baseline = metrics.ascent();
+    const LineBox box = lineBox();
+    int baseline = box.above;
+    const QFontMetricsF metrics(font(), this);
     for (const QString &line : lines()) {
-        painter.drawText(QPoint(0, baseline), line);
-        baseline += metrics.lineSpacing();
+        painter.drawText(QPoint(qCeil(leftOverhang(metrics, line)), baseline), line);
+        baseline += box.pitch;
     }
 }
 

@@ -6,6 +6,8 @@
 
 namespace vantry {
 
+struct LineBox;
+
 // Text wrapped between words onto at most a few lines; the last line ends in an ellipsis when text is left over.
 // A word wider than a whole line is broken where the line ends.
 class ClampedText : public QWidget
@@ -19,7 +21,7 @@ public:
     ClampedText(const QString &text, int maximumLines, QWidget *parent = nullptr);
 
     const QString &text() const { return m_text; }
-    // The lines shown at the current width.
+    // The lines shown at the current width, each on a baseline of lineBox() below the one before.
     QStringList lines() const { return wrap(m_text, font(), width(), m_maximumLines); }
     static QStringList wrap(const QString &text, const QFont &font, int width, int maximumLines);
 
@@ -32,7 +34,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    int lineHeight() const;
+    LineBox lineBox() const;
 
     QString m_text;
     int m_maximumLines;

@@ -33,12 +33,18 @@ QLabel *textLabel(const QString &text, const QFont &font, const QColor &color, Q
 } // namespace
 
 DeployFailureBanner::DeployFailureBanner(ServerStore &store, const DeployFailure &failure, QWidget *parent)
-    : HoverTracking(parent), m_store(store), m_failure(failure)
+    : HoverTracking(parent)
+    , m_store(store)
+    , m_failure(failure)
 {
     setObjectName(u"deployFailureBanner"_qs);
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::NoFocus);
     setToolTip(u"Show the deploy log"_qs);
+    // As tall as its texts wrap at the width it gets: a button's usual fixed height is that of unwrapped text.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     const PanelColors colors(palette());
 
     auto *row = new QHBoxLayout(this);
@@ -106,8 +112,8 @@ QString DeployFailureBanner::detailLine(const QDateTime &now) const
 
 void DeployFailureBanner::openDeployLog()
 {
-    const std::optional<QString> selection =
-        m_failure.deployment ? std::optional<QString>(m_failure.deployment->id) : std::nullopt;
+    const std::optional<QString> selection
+        = m_failure.deployment ? std::optional<QString>(m_failure.deployment->id) : std::nullopt;
     DeploysWindow::open(m_failure.site, serverName(), selection, m_store);
 }
 

@@ -1,5 +1,6 @@
 #include "app/panel/ElidedLabel.h"
 
+#include "app/panel/LineBox.h"
 #include "app/panel/TextColor.h"
 
 #include <QPainter>
@@ -9,7 +10,9 @@
 namespace vantry {
 
 ElidedLabel::ElidedLabel(const QString &text, Qt::TextElideMode mode, QWidget *parent)
-    : QWidget(parent), m_text(text), m_mode(mode)
+    : QWidget(parent)
+    , m_text(text)
+    , m_mode(mode)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
@@ -37,19 +40,21 @@ QSize ElidedLabel::sizeHint() const
 {
     // Rounded up: painting elides as soon as the text is a fraction wider than the space it got.
     const QFontMetricsF metrics(font());
-    return {int(std::ceil(metrics.horizontalAdvance(m_text))) + 1, fontMetrics().height()};
+    return { int(std::ceil(metrics.horizontalAdvance(m_text))) + 1, LineBox::of(font(), m_text, this).height() };
 }
 
 QSize ElidedLabel::minimumSizeHint() const
 {
-    return {fontMetrics().horizontalAdvance(u"…"_qs) * 3, fontMetrics().height()};
+    return { fontMetrics().horizontalAdvance(u"…"_qs) * 3, LineBox::of(font(), m_text, this).height() };
 }
 
 void ElidedLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(m_text, m_mode, width()));
+    // On a baseline of its own: a rectangle centred by the painter clips ink that reaches past the font's descent.
+    const int baseline = LineBox::of(font(), m_text, this).centredBaseline(height());
+    painter.drawText(QPoint(0, baseline), fontMetrics().elidedText(m_text, m_mode, width()));
 }
 
 } // namespace vantry

@@ -1,6 +1,7 @@
 #include "app/panel/FavoriteTile.h"
 
 #include "app/panel/ElidedLabel.h"
+#include "app/panel/LineBox.h"
 #include "app/panel/MenuFont.h"
 #include "app/panel/QuickDeployMark.h"
 #include "app/panel/RelativeText.h"
@@ -17,7 +18,8 @@
 namespace vantry {
 
 FavoriteTile::FavoriteTile(ServerStore &store, const ServerStore::Favorite &favorite, QWidget *parent)
-    : HoverTracking(parent), m_favorite(favorite)
+    : HoverTracking(parent)
+    , m_favorite(favorite)
 {
     setObjectName(u"favoriteTile"_qs);
     setAttribute(Qt::WA_Hover);
@@ -44,8 +46,8 @@ FavoriteTile::FavoriteTile(ServerStore &store, const ServerStore::Favorite &favo
     details->addLayout(title);
     auto *subtitleLabel = new ElidedLabel(QString(), Qt::ElideRight, this);
     subtitleLabel->setObjectName(u"favoriteSubtitle"_qs);
-    RelativeText::attach(subtitleLabel, store.clock()->now(),
-                         [favorite](const QDateTime &now) { return subtitle(favorite, now); });
+    RelativeText::attach(
+        subtitleLabel, store.clock()->now(), [favorite](const QDateTime &now) { return subtitle(favorite, now); });
     subtitleLabel->setFont(MenuFont::caption());
     subtitleLabel->setColor(colors.secondary());
     details->addWidget(subtitleLabel);
@@ -59,14 +61,14 @@ QString FavoriteTile::subtitle(const ServerStore::Favorite &favorite, const QDat
 {
     const Site &site = favorite.site;
     const QString state = site.status.kind() == SiteStatus::active && site.lastDeployAt
-                              ? u"deployed "_qs + RelativeDate::format(*site.lastDeployAt, now)
-                              : site.status.title();
+        ? u"deployed "_qs + RelativeDate::format(*site.lastDeployAt, now)
+        : site.status.title();
     return favorite.server.name + u" \u00B7 "_qs + state;
 }
 
 int FavoriteTile::tileHeight()
 {
-    const int text = QFontMetrics(MenuFont::body()).height() + 1 + QFontMetrics(MenuFont::caption()).height();
+    const int text = LineBox::of(MenuFont::body()).height() + 1 + LineBox::of(MenuFont::caption()).height();
     return qMax(text, 24) + 14;
 }
 

@@ -65,14 +65,17 @@ QLabel *secondaryLabel(const QString &text, const QFont &font, QWidget *parent)
 } // namespace
 
 MenuContentView::MenuContentView(ServerStore &store, UserDefaults &settings, QWidget *parent)
-    : QWidget(parent), m_store(store), m_settings(settings), m_noticeWait(NoticeView::defaultWait)
+    : QWidget(parent)
+    , m_store(store)
+    , m_settings(settings)
+    , m_noticeWait(NoticeView::defaultWait)
 {
     setObjectName(u"menuContentView"_qs);
     SymbolIcon::ensureTheme();
     SymbolIcon::setStandardIconProvider(
         [](int pixmap) { return QApplication::style()->standardIcon(QStyle::StandardPixmap(pixmap)); });
     setFont(MenuFont::body());
-    setFixedWidth(panelWidth);
+    setFixedWidth(panelWidth());
     m_relativeTimes = new RelativeTimes(this, store.clock());
 
     m_root = new QVBoxLayout(this);
@@ -135,7 +138,7 @@ MenuContentView::MenuContentView(ServerStore &store, UserDefaults &settings, QWi
     column->installEventFilter(this);
     // The list keeps the scroll bar's width free whether or not the bar shows: its rows and their buttons never move
     // sideways when the panel starts or stops scrolling.
-    m_list->setFixedWidth(panelWidth - m_column->verticalScrollBar()->sizeHint().width());
+    m_list->setFixedWidth(panelWidth() - m_column->verticalScrollBar()->sizeHint().width());
     m_root->addWidget(m_column);
 
     m_noticeSlot = new QWidget(this);
@@ -143,7 +146,8 @@ MenuContentView::MenuContentView(ServerStore &store, UserDefaults &settings, QWi
     noticeStack->setContentsMargins(0, 0, 0, 0);
     m_root->addWidget(m_noticeSlot);
     m_root->addWidget(divider());
-    m_root->addWidget(new PanelFooter([this] { openDashboard(); }, [this] { openSettings(); }, [this] { quit(); }, this));
+    m_root->addWidget(
+        new PanelFooter([this] { openDashboard(); }, [this] { openSettings(); }, [this] { quit(); }, this));
 
     auto *settingsShortcut = new QShortcut(PanelFooter::settingsShortcut(), this);
     settingsShortcut->setContext(Qt::WindowShortcut);
@@ -153,15 +157,19 @@ MenuContentView::MenuContentView(ServerStore &store, UserDefaults &settings, QWi
     connect(quitShortcut, &QShortcut::activated, this, &MenuContentView::quit);
     connect(m_list, &PanelList::contentHeightChanged, this, &MenuContentView::fitHeight);
 
-    const auto changes = {&ServerStore::accountsChanged, &ServerStore::serversChanged, &ServerStore::sitesChanged,
-                          &ServerStore::lastUpdatedChanged, &ServerStore::errorsChanged,
-                          &ServerStore::isRefreshingChanged, &ServerStore::noticeChanged,
-                          &ServerStore::pendingChanged, &ServerStore::deployFailuresChanged,
-                          &ServerStore::favoriteSiteIDsChanged, &ServerStore::serverWatchesChanged,
-                          &ServerStore::serverAccountsChanged};
+    const auto changes = { &ServerStore::accountsChanged, &ServerStore::serversChanged, &ServerStore::sitesChanged,
+        &ServerStore::lastUpdatedChanged, &ServerStore::errorsChanged, &ServerStore::isRefreshingChanged,
+        &ServerStore::noticeChanged, &ServerStore::pendingChanged, &ServerStore::deployFailuresChanged,
+        &ServerStore::favoriteSiteIDsChanged, &ServerStore::serverWatchesChanged, &ServerStore::serverAccountsChanged };
     for (const auto signal : changes)
         connect(&store, signal, this, &MenuContentView::storeChanged);
     render();
+}
+
+int MenuContentView::panelWidth()
+{
+    constexpr int designWidth = 380;
+    return std::max(designWidth, MenuFont::pixelSize(designWidth, QGuiApplication::font()));
 }
 
 QWidget *MenuContentView::buildHeader()
@@ -348,9 +356,9 @@ void MenuContentView::renderContent()
             m_emptyState->setObjectName(u"firstLoadSpinner"_qs);
         } else if (!emptyKey.isEmpty()) {
             m_emptyState = new EmptyStateView(u"server.rack"_qs, u"No servers"_qs,
-                                              accountCount < 2 ? u"This Ploi account has no servers yet."_qs
-                                                               : u"Your Ploi accounts have no servers yet."_qs,
-                                              std::nullopt, {}, m_content);
+                accountCount < 2 ? u"This Ploi account has no servers yet."_qs
+                                 : u"Your Ploi accounts have no servers yet."_qs,
+                std::nullopt, {}, m_content);
         }
         if (m_emptyState)
             m_content->layout()->addWidget(m_emptyState);
@@ -383,8 +391,8 @@ void MenuContentView::renderContent()
             m_chips = nullptr;
         }
         if (!chipsKey.isEmpty()) {
-            m_chips = new AccountChips(accounts, m_accountFilter,
-                                       [this](std::optional<QString> id) { setAccountFilter(id); }, m_chipsHolder);
+            m_chips = new AccountChips(
+                accounts, m_accountFilter, [this](std::optional<QString> id) { setAccountFilter(id); }, m_chipsHolder);
             m_chipsHolder->layout()->addWidget(m_chips);
         }
     }
@@ -393,7 +401,7 @@ void MenuContentView::renderContent()
     const QList<ServerStore::Favorite> favorites = m_store.favorites(m_query, filter);
     const bool filtered = !m_query.isEmpty();
     m_list->setContent(groups.isEmpty() ? QList<ServerStore::Favorite>() : favorites, groups, filtered,
-                       accounts.size() >= 2 && !filter);
+        accounts.size() >= 2 && !filter);
     m_list->setVisible(!groups.isEmpty());
     m_noMatchBox->setVisible(groups.isEmpty());
     m_state = groups.isEmpty() && filtered ? ContentState::noMatch : ContentState::list;
@@ -417,7 +425,8 @@ void MenuContentView::renderNotice()
         m_notice->setNotice(*notice);
         return;
     }
-    m_notice = new NoticeView(*notice, [this] { dismissNotice(); }, m_noticeWait, m_noticeSlot);
+    m_notice = new NoticeView(
+        *notice, [this] { dismissNotice(); }, m_noticeWait, m_noticeSlot);
     m_noticeSlot->layout()->addWidget(m_notice);
 }
 
@@ -432,11 +441,11 @@ void MenuContentView::fitHeight()
     // Only the column of banners and main content scrolls; everything else keeps its height, so the header, the
     // search row, the notice and the footer stay in view however short the screen. The column shows the list up to
     // its maximum height, and less when the screen is short of room.
-    const int others = partsHeight(m_root, panelWidth, {m_column});
+    const int others = partsHeight(m_root, width(), { m_column });
     // Measured at the full width: there the column either fits, without a scroll bar, or it scrolls and takes all
     // the room there is.
-    const int column = partsHeight(m_column->widget()->layout(), panelWidth, {m_content})
-                       + partsHeight(m_content->layout(), panelWidth);
+    const int column
+        = partsHeight(m_column->widget()->layout(), width(), { m_content }) + partsHeight(m_content->layout(), width());
     const int listOverflow = m_list->isHidden() ? 0 : std::max(0, m_list->contentHeight() - PanelList::maximumHeight);
     const int room = std::max(0, maximumPanelHeight() - others);
     const int columnHeight = std::min(column - listOverflow, room);

@@ -35,7 +35,9 @@ class MenuContentView : public QWidget
 
 public:
     enum class ContentState { noAccount, firstLoad, noServers, list, noMatch };
-    static constexpr int panelWidth = 380;
+    // The design's 380, widened as the desktop's font is larger than the design's body size, so the texts that grow
+    // with it keep their room.
+    static int panelWidth();
     // Kept free between the panel and the edges of the screen's available area.
     static constexpr int screenMargin = 8;
 

@@ -1,6 +1,7 @@
 #include "app/panel/MenuFont.h"
 
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -38,9 +39,27 @@ QFont MenuFont::system(qreal size, QFont::Weight weight)
 
 QFont MenuFont::monospaced(qreal size)
 {
+    const int pixels = pixelSize(size, QGuiApplication::font());
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(pixelSize(size, QGuiApplication::font()));
+    font.setPixelSize(pixels);
+    // Some platform themes hand out their proportional UI font as the fixed one (qt6ct does until a fixed font is
+    // chosen); logs and excerpt lines are laid out in columns, so ask the font configuration for a monospace then.
+    if (!isMonospaced(font)) {
+        QFont fallback(u"monospace"_qs);
+        fallback.setStyleHint(QFont::Monospace);
+        fallback.setFixedPitch(true);
+        fallback.setPixelSize(pixels);
+        if (isMonospaced(fallback))
+            return fallback;
+    }
     return font;
+}
+
+bool MenuFont::isMonospaced(const QFont &font)
+{
+    // Measured rather than asked: QFontInfo::fixedPitch() is false for some monospaced families (Noto Sans Mono).
+    const QFontMetricsF metrics(font);
+    return metrics.horizontalAdvance(u'i') == metrics.horizontalAdvance(u'W');
 }
 
 const QFont &MenuFont::body()

@@ -10,14 +10,16 @@ namespace vantry {
 class MenuFont
 {
 public:
-    static const QFont &body();     // 14, regular
+    static const QFont &body(); // 14, regular
     static const QFont &bodyBold(); // 14, bold
-    static const QFont &small();    // 13, regular
-    static const QFont &caption();  // 11, regular
+    static const QFont &small(); // 13, regular
+    static const QFont &caption(); // 11, regular
 
     // The system font at a design size and weight, for the few places that set their own.
     static QFont system(qreal size, QFont::Weight weight = QFont::Normal);
+    // The desktop's fixed-width font, or the font configuration's monospace where that one is not fixed-width.
     static QFont monospaced(qreal size);
+    static bool isMonospaced(const QFont &font);
 
     // A design size in pixels for a desktop whose default font is `defaultFont`.
     static int pixelSize(qreal size, const QFont &defaultFont);

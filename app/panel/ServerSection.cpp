@@ -4,6 +4,7 @@
 #include "app/panel/Chevron.h"
 #include "app/panel/ConfirmDestructiveAction.h"
 #include "app/panel/ElidedLabel.h"
+#include "app/panel/LineBox.h"
 #include "app/panel/MenuFont.h"
 #include "app/panel/PlainButton.h"
 #include "app/panel/SiteRow.h"
@@ -45,12 +46,12 @@ QString dotHelp(const ServerStatus &status)
 
 SSHTarget sshTargetOf(const Server &server)
 {
-    return SSHTarget{.user = u"ploi"_qs, .host = server.ipAddress.value_or(QString()), .port = server.sshPort};
+    return SSHTarget { .user = u"ploi"_qs, .host = server.ipAddress.value_or(QString()), .port = server.sshPort };
 }
 
 int noSitesHeight()
 {
-    static const int height = QFontMetrics(MenuFont::caption()).height() + 6;
+    static const int height = LineBox::of(MenuFont::caption()).height() + 6;
     return height;
 }
 
@@ -60,8 +61,8 @@ void openSSHSession(const SSHTarget &target)
     if (!failure)
         return;
     // Parentless, like the confirmations: the panel may hide while the alert is up.
-    auto *alert = new QMessageBox(QMessageBox::Warning, u"Open SSH Session"_qs,
-                                  u"Could not open an SSH session"_qs, QMessageBox::Ok);
+    auto *alert = new QMessageBox(
+        QMessageBox::Warning, u"Open SSH Session"_qs, u"Could not open an SSH session"_qs, QMessageBox::Ok);
     alert->setObjectName(u"sshSessionAlert"_qs);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setInformativeText(*failure);
@@ -72,8 +73,12 @@ void openSSHSession(const SSHTarget &target)
 } // namespace
 
 ServerSection::ServerSection(ServerStore &store, const Server &server, const QList<Site> &sites, bool isFiltered,
-                             const std::optional<PloiAccount> &account, bool isExpanded, QWidget *parent)
-    : QWidget(parent), m_store(store), m_server(server), m_filtered(isFiltered), m_expanded(isExpanded)
+    const std::optional<PloiAccount> &account, bool isExpanded, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_server(server)
+    , m_filtered(isFiltered)
+    , m_expanded(isExpanded)
 {
     setObjectName(u"serverSection"_qs);
     const PanelColors colors(palette());
@@ -173,10 +178,10 @@ ServerSection::ServerSection(ServerStore &store, const Server &server, const QLi
 int ServerSection::headerHeight()
 {
     // Asked for every section at each keystroke; the fonts do not change during a run.
-    static const int height = qMax(QFontMetrics(MenuFont::system(14, QFont::DemiBold)).height() + 1
-                                       + QFontMetrics(MenuFont::caption()).height(),
-                                   24)
-                              + 2 * headerPaddingV;
+    static const int height = qMax(LineBox::of(MenuFont::system(14, QFont::DemiBold)).height() + 1
+                                      + LineBox::of(MenuFont::caption()).height(),
+                                  24)
+        + 2 * headerPaddingV;
     return height;
 }
 
@@ -269,13 +274,13 @@ void ServerSection::confirmReboot()
     QPointer<ServerStore> store(&m_store);
     const Server server = m_server;
     confirmDestructiveAction(this, u"Restart "_qs + m_server.name + u'?',
-                             u"Ploi reboots the server. Sites on it are unavailable until it is back up."_qs,
-                             u"Restart"_qs, [store, server](bool confirmed) {
-                                 if (!confirmed || !store)
-                                     return;
-                                 auto job = store->rebootServer(server);
-                                 Q_UNUSED(job);
-                             });
+        u"Ploi reboots the server. Sites on it are unavailable until it is back up."_qs, u"Restart"_qs,
+        [store, server](bool confirmed) {
+            if (!confirmed || !store)
+                return;
+            auto job = store->rebootServer(server);
+            Q_UNUSED(job);
+        });
 }
 
 } // namespace vantry

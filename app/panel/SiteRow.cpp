@@ -1,6 +1,7 @@
 #include "app/panel/SiteRow.h"
 
 #include "app/panel/ElidedLabel.h"
+#include "app/panel/LineBox.h"
 #include "app/panel/MenuFont.h"
 #include "app/panel/PHPBadge.h"
 #include "app/panel/QuickDeployMark.h"
@@ -17,7 +18,9 @@
 
 namespace vantry {
 
-SiteRow::SiteRow(ServerStore &store, const Site &site, QWidget *parent) : HoverTracking(parent), m_site(site)
+SiteRow::SiteRow(ServerStore &store, const Site &site, QWidget *parent)
+    : HoverTracking(parent)
+    , m_site(site)
 {
     setObjectName(u"siteRow"_qs);
     setAttribute(Qt::WA_Hover);
@@ -46,8 +49,8 @@ SiteRow::SiteRow(ServerStore &store, const Site &site, QWidget *parent) : HoverT
 
     auto *subtitleLabel = new ElidedLabel(QString(), Qt::ElideRight, this);
     subtitleLabel->setObjectName(u"siteSubtitle"_qs);
-    RelativeText::attach(subtitleLabel, store.clock()->now(),
-                         [site](const QDateTime &now) { return subtitle(site, now); });
+    RelativeText::attach(
+        subtitleLabel, store.clock()->now(), [site](const QDateTime &now) { return subtitle(site, now); });
     subtitleLabel->setFont(MenuFont::caption());
     subtitleLabel->setColor(colors.secondary());
     details->addWidget(subtitleLabel);
@@ -59,7 +62,7 @@ SiteRow::SiteRow(ServerStore &store, const Site &site, QWidget *parent) : HoverT
 
 QString SiteRow::subtitle(const Site &site, const QDateTime &now)
 {
-    QStringList parts{site.status.title()};
+    QStringList parts { site.status.title() };
     if (site.lastDeployAt)
         parts << u"deployed "_qs + RelativeDate::format(*site.lastDeployAt, now);
     else if (!site.hasRepository)
@@ -70,8 +73,8 @@ QString SiteRow::subtitle(const Site &site, const QDateTime &now)
 int SiteRow::rowHeight()
 {
     // Asked for every section at each keystroke; the fonts do not change during a run.
-    static const int height =
-        qMax(QFontMetrics(MenuFont::body()).height() + 1 + QFontMetrics(MenuFont::caption()).height(), 24) + 12;
+    static const int height
+        = qMax(LineBox::of(MenuFont::body()).height() + 1 + LineBox::of(MenuFont::caption()).height(), 24) + 12;
     return height;
 }
 

@@ -2,12 +2,15 @@
 // data, cache and runtime folders of its own, however it was started (scripts/test, plain ctest or by hand), so no
 // test can read or write the user's settings, autostart entries, caches or runtime files. Started by hand outside a
 // private session, it also gets a session bus of its own: the desktop's would reach the user's keyring.
+// Given VANTRY_TEST_DESKTOP_FONTS ("<UI font>|<monospace font>"), the throwaway configuration holds the qt6ct
+// settings of a desktop with those fonts, for tests run under QT_QPA_PLATFORMTHEME=qt6ct.
 
 #include "support/PrivateSessionBus.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -29,6 +32,7 @@ public:
         use("XDG_CONFIG_HOME", u"home/.config"_qs);
         use("XDG_DATA_HOME", u"home/.local/share"_qs);
         use("XDG_CACHE_HOME", u"home/.cache"_qs);
+        writeDesktopFonts(m_root.filePath(u"home/.config"_qs));
         const QString runtime = use("XDG_RUNTIME_DIR", u"runtime"_qs);
         QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         if (qEnvironmentVariableIsEmpty("VANTRY_TEST_SESSION")) {
@@ -40,6 +44,20 @@ public:
     }
 
 private:
+    static void writeDesktopFonts(const QString &configHome)
+    {
+        const QStringList fonts = qEnvironmentVariable("VANTRY_TEST_DESKTOP_FONTS").split(u'|');
+        if (fonts.size() != 2 || (fonts[0].isEmpty() && fonts[1].isEmpty()))
+            return;
+        QDir().mkpath(configHome + u"/qt6ct"_qs);
+        QFile file(configHome + u"/qt6ct/qt6ct.conf"_qs);
+        if (!file.open(QIODevice::WriteOnly)) {
+            std::fprintf(stderr, "No desktop font settings: %s\n", qPrintable(file.errorString()));
+            std::exit(1);
+        }
+        file.write(QStringLiteral("[Fonts]\ngeneral=\"%1\"\nfixed=\"%2\"\n").arg(fonts[0], fonts[1]).toUtf8());
+    }
+
     QString use(const char *variable, const QString &relativePath)
     {
         const QString path = m_root.filePath(relativePath);

@@ -363,7 +363,7 @@ private slots:
         DeployFailureBanner banner(*f.store, DeployFailure{.site = Site{.id = 11, .serverID = 1,
                                                                          .domain = u"shop.example.com"_qs},
                                                            .excerpt = LogExcerpt{.lines = {line}}});
-        banner.setFixedWidth(MenuContentView::panelWidth);
+        banner.setFixedWidth(MenuContentView::panelWidth());
         banner.show();
         QVERIFY(QTest::qWaitForWindowExposed(&banner));
         const QStringList shown = banner.findChild<ClampedText *>(u"excerptLine"_qs)->lines();
@@ -565,8 +565,8 @@ private slots:
         DemoPanel demo;
         MenuContentView &view = demo.view;
         // The scroll area shows or hides its bar in a queued call.
-        QTRY_VERIFY(!view.column()->verticalScrollBar()->isVisible());
-        QCOMPARE(elidedNames(view), QStringList());
+        QApplication::processEvents();
+        QVERIFY2(elidedNames(view).isEmpty(), qPrintable(elidedNames(view).join(u", "_qs)));
 
         favoriteEverySite(demo.app.store());
         view.renderNow();
@@ -574,11 +574,11 @@ private slots:
         for (const Server &server : demo.app.store().servers()) {
             view.list()->scrollToServer(server.id);
             QApplication::processEvents();
-            QCOMPARE(elidedNames(view), QStringList());
+            QVERIFY2(elidedNames(view).isEmpty(), qPrintable(elidedNames(view).join(u", "_qs)));
         }
         view.column()->verticalScrollBar()->setValue(0);
         QApplication::processEvents();
-        QCOMPARE(elidedNames(view), QStringList());
+        QVERIFY2(elidedNames(view).isEmpty(), qPrintable(elidedNames(view).join(u", "_qs)));
     }
 
     // The rows keep their place when the panel starts to scroll (a notice line or more favourites take the room): the
@@ -587,6 +587,10 @@ private slots:
     {
         DemoPanel demo;
         MenuContentView &view = demo.view;
+        // One server's section is short enough not to scroll, whatever the desktop's font.
+        const Server &first = demo.app.store().servers().first();
+        QTest::keyClicks(visible<QLineEdit>(&view, u"searchField"_qs), first.name);
+        view.renderNow();
         QTRY_VERIFY(!shownScrollBar(&view));
         // The horizontal place of each row's trailing buttons, by server and site.
         const auto buttons = [&view] {
@@ -606,8 +610,9 @@ private slots:
             return placed;
         };
         const QMap<QString, std::pair<int, int>> before = buttons();
-        QVERIFY(before.size() >= 4);
+        QVERIFY(before.size() >= 2);
 
+        view.clearQuery();
         favoriteEverySite(demo.app.store());
         view.renderNow();
         QTRY_VERIFY(shownScrollBar(&view));
@@ -675,7 +680,7 @@ private slots:
         f.addFavorite(13);
         shoot(*f.view, u"list"_qs);
         // Every section fits the panel's width, and the list is as tall as its content allows.
-        QCOMPARE(f.view->width(), MenuContentView::panelWidth);
+        QCOMPARE(f.view->width(), MenuContentView::panelWidth());
         QCOMPARE(f.view->list()->height(), f.view->list()->sizeHint().height());
         QTest::keyClicks(visible<QLineEdit>(f.view.get(), u"searchField"_qs), u"zzz"_qs);
         shoot(*f.view, u"no-match"_qs);

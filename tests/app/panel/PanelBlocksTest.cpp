@@ -1,3 +1,5 @@
+#include "DrawnText.h"
+
 #include "app/panel/AccountBadge.h"
 #include "app/panel/AccountChips.h"
 #include "app/panel/ClampedText.h"
@@ -12,6 +14,7 @@
 #include "platform/PanelColors.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -30,8 +33,12 @@ const QDateTime now(QDate(2026, 3, 18), QTime(14, 30));
 
 Site site(SiteStatus status, std::optional<QDateTime> lastDeploy, bool repository)
 {
-    return Site{.id = 7, .serverID = 1, .domain = u"shop.example.com"_qs, .status = status,
-                .lastDeployAt = lastDeploy, .hasRepository = repository};
+    return Site { .id = 7,
+        .serverID = 1,
+        .domain = u"shop.example.com"_qs,
+        .status = status,
+        .lastDeployAt = lastDeploy,
+        .hasRepository = repository };
 }
 
 } // namespace
@@ -78,9 +85,8 @@ private slots:
         QTest::newRow("more than two") << u"Column already exists: 1060 Duplicate column"_qs << u"Column already"_qs
                                        << u"exists: 1060"_qs << true;
         QTest::newRow("indent kept") << u"    at Connection.php"_qs << u"    at"_qs << u"Connection.php"_qs << false;
-        QTest::newRow("one word wider than the line")
-            << u"abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJ"_qs << u"abcdefghijklmnopqrst"_qs << u"uvwxyz"_qs
-            << true;
+        QTest::newRow("one word wider than the line") << u"abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJ"_qs
+                                                      << u"abcdefghijklmnopqrst"_qs << u"uvwxyz"_qs << true;
     }
 
     void clampedText()
@@ -100,6 +106,38 @@ private slots:
         QCOMPARE(lines.last().endsWith(u'\u2026'), cut);
         if (!cut)
             QCOMPARE(lines.last(), second);
+    }
+
+    // Whatever the family and size, each line's box holds its ink: the tails of "p" and "g", underscores, an accent.
+    void clampedTextHoldsItsInk_data()
+    {
+        QTest::addColumn<QString>("family"); // empty: the desktop's monospaced font
+        QTest::addColumn<int>("pixels");
+        QTest::addColumn<int>("maximumLines");
+        for (const QString &family :
+            { QString(), u"Noto Sans Mono"_qs, u"DejaVu Sans Mono"_qs, u"DejaVu Sans"_qs, u"Liberation Sans"_qs })
+            for (int pixels : { 11, 12, 13, 15, 20 })
+                for (int lines : { 1, 3 })
+                    QTest::addRow(
+                        "%s, %d px, %d lines", family.isEmpty() ? "monospaced" : qPrintable(family), pixels, lines)
+                        << family << pixels << lines;
+    }
+
+    void clampedTextHoldsItsInk()
+    {
+        QFETCH(QString, family);
+        QFETCH(int, pixels);
+        QFETCH(int, maximumLines);
+        QFont font = family.isEmpty() ? MenuFont::monospaced(11) : QFont(family);
+        if (!family.isEmpty() && QFontInfo(font).family() != family)
+            QSKIP("not installed here");
+        font.setPixelSize(pixels);
+        ClampedText text(u"pg_ 2026_11_15_add_discount_to_orders typing \u00C1gape FAIL jumpy_query"_qs, maximumLines);
+        text.setFont(font);
+        const int width = QFontMetrics(font).horizontalAdvance(u"2026_11_15_add_discount"_qs);
+        text.resize(width, text.heightForWidth(width));
+        QCOMPARE(text.lines().size(), maximumLines);
+        QVERIFY(panelTest::drawnWhole(text));
     }
 
     void statusDot_data()
@@ -142,8 +180,8 @@ private slots:
         QFETCH(bool, hasAction);
         int runs = 0;
         EmptyStateView view(u"key"_qs, u"Title"_qs, u"Message"_qs,
-                            hasTitle ? std::optional<QString>(u"Go"_qs) : std::nullopt,
-                            hasAction ? std::function<void()>([&runs] { ++runs; }) : std::function<void()>());
+            hasTitle ? std::optional<QString>(u"Go"_qs) : std::nullopt,
+            hasAction ? std::function<void()>([&runs] { ++runs; }) : std::function<void()>());
         QCOMPARE(view.button() != nullptr, hasTitle && hasAction);
         QCOMPARE(view.findChild<QPushButton *>() != nullptr, hasTitle && hasAction);
         if (view.button()) {
@@ -165,7 +203,7 @@ private slots:
         QApplication::sendEvent(&row, &start);
         QVERIFY(row.grab().toImage().pixelColor(inside).rgb() != accent.rgb());
 
-        QEnterEvent enter{QPointF(inside), QPointF(inside), QPointF(row.mapToGlobal(inside))};
+        QEnterEvent enter { QPointF(inside), QPointF(inside), QPointF(row.mapToGlobal(inside)) };
         QApplication::sendEvent(&row, &enter);
         QVERIFY(row.isHovered());
         QCOMPARE(row.grab().toImage().pixelColor(inside).rgb(), accent.rgb());
@@ -180,8 +218,8 @@ private slots:
 
     void accountChips()
     {
-        const QList<PloiAccount> accounts{{u"A"_qs, u"  Work"_qs, AccountColor::green},
-                                          {u"B"_qs, u"Home"_qs, AccountColor::pink}};
+        const QList<PloiAccount> accounts { { u"A"_qs, u"  Work"_qs, AccountColor::green },
+            { u"B"_qs, u"Home"_qs, AccountColor::pink } };
         std::optional<std::optional<QString>> chosen;
         AccountChips chips(accounts, u"B"_qs, [&chosen](std::optional<QString> id) { chosen = id; });
         const QList<AccountChip *> list = chips.chips();
@@ -205,7 +243,7 @@ private slots:
 
     void accountBadge()
     {
-        AccountBadge badge(PloiAccount{u"A"_qs, u"  Agency"_qs, AccountColor::teal});
+        AccountBadge badge(PloiAccount { u"A"_qs, u"  Agency"_qs, AccountColor::teal });
         QCOMPARE(badge.text(), u"  Agency"_qs);
         QCOMPARE(badge.toolTip(), u"Ploi account   Agency"_qs);
         QCOMPARE(badge.foreground().rgb(), PanelColors(badge.palette()).teal().rgb());
@@ -248,28 +286,27 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("active with a deploy")
             << site(SiteStatus::active, now.addSecs(-120), true) << u"web-1 \u00B7 deployed 2 minutes ago"_qs;
-        QTest::newRow("active, never deployed") << site(SiteStatus::active, std::nullopt, true)
-                                                << u"web-1 \u00B7 Active"_qs;
+        QTest::newRow("active, never deployed")
+            << site(SiteStatus::active, std::nullopt, true) << u"web-1 \u00B7 Active"_qs;
         // A failed deploy shows its status even though a deploy time is known.
-        QTest::newRow("failed with a deploy")
-            << site(SiteStatus::deployFailed, now.addSecs(-120), true)
-            << u"web-1 \u00B7 "_qs + SiteStatus(SiteStatus::deployFailed).title();
+        QTest::newRow("failed with a deploy") << site(SiteStatus::deployFailed, now.addSecs(-120), true)
+                                              << u"web-1 \u00B7 "_qs + SiteStatus(SiteStatus::deployFailed).title();
     }
 
     void favoriteSubtitle()
     {
         QFETCH(Site, site);
         QFETCH(QString, expected);
-        const ServerStore::Favorite favorite{site, Server{.id = 1, .name = u"web-1"_qs}};
+        const ServerStore::Favorite favorite { site, Server { .id = 1, .name = u"web-1"_qs } };
         QCOMPARE(FavoriteTile::subtitle(favorite, now), expected);
     }
 
     void noticeLooksFollowKind()
     {
-        NoticeView view(Notice{Notice::Kind::success, u"Deploying shop"_qs}, [] {});
+        NoticeView view(Notice { Notice::Kind::success, u"Deploying shop"_qs }, [] {});
         QCOMPARE(view.symbol(), u"checkmark.circle.fill"_qs);
         QCOMPARE(view.text(), u"Deploying shop"_qs);
-        view.setNotice(Notice{Notice::Kind::failure, u"Forbidden"_qs});
+        view.setNotice(Notice { Notice::Kind::failure, u"Forbidden"_qs });
         QCOMPARE(view.symbol(), u"xmark.octagon.fill"_qs);
         QCOMPARE(view.text(), u"Forbidden"_qs);
     }
@@ -277,7 +314,7 @@ private slots:
     void noticeDismissButton()
     {
         int dismissed = 0;
-        NoticeView view(Notice{Notice::Kind::success, u"Done"_qs}, [&dismissed] { ++dismissed; });
+        NoticeView view(Notice { Notice::Kind::success, u"Done"_qs }, [&dismissed] { ++dismissed; });
         auto *button = view.findChild<QAbstractButton *>(u"dismissNoticeButton"_qs);
         QVERIFY(button);
         QCOMPARE(button->toolTip(), u"Dismiss"_qs);
@@ -288,20 +325,22 @@ private slots:
     void noticeAutoDismiss()
     {
         int dismissed = 0;
-        NoticeView view(Notice{Notice::Kind::success, u"First"_qs}, [&dismissed] { ++dismissed; }, 400ms);
+        NoticeView view(
+            Notice { Notice::Kind::success, u"First"_qs }, [&dismissed] { ++dismissed; }, 400ms);
         view.show();
         QTest::qWait(200);
         // An equal notice keeps the first deadline.
-        view.setNotice(Notice{Notice::Kind::success, u"First"_qs});
+        view.setNotice(Notice { Notice::Kind::success, u"First"_qs });
         QTest::qWait(300);
         QCOMPARE(dismissed, 1);
 
         dismissed = 0;
-        NoticeView second(Notice{Notice::Kind::success, u"One"_qs}, [&dismissed] { ++dismissed; }, 400ms);
+        NoticeView second(
+            Notice { Notice::Kind::success, u"One"_qs }, [&dismissed] { ++dismissed; }, 400ms);
         second.show();
         QTest::qWait(250);
         // A different notice gets its own full wait from its arrival.
-        second.setNotice(Notice{Notice::Kind::failure, u"Two"_qs});
+        second.setNotice(Notice { Notice::Kind::failure, u"Two"_qs });
         QTest::qWait(300);
         QCOMPARE(dismissed, 0);
         QTRY_COMPARE_WITH_TIMEOUT(dismissed, 1, 1000);
@@ -313,8 +352,8 @@ private slots:
     {
         int dismissed = 0;
         QWidget panel;
-        auto *view = new NoticeView(Notice{Notice::Kind::failure, u"Forbidden"_qs}, [&dismissed] { ++dismissed; },
-                                    6000ms, &panel);
+        auto *view = new NoticeView(
+            Notice { Notice::Kind::failure, u"Forbidden"_qs }, [&dismissed] { ++dismissed; }, 6000ms, &panel);
         QVERIFY(!view->isWaiting());
         QCOMPARE(view->remainingWait(), 6000ms);
 
@@ -330,7 +369,7 @@ private slots:
 
         // Another notice while hidden gets its full wait, from when it can be seen.
         panel.hide();
-        view->setNotice(Notice{Notice::Kind::success, u"Done"_qs});
+        view->setNotice(Notice { Notice::Kind::success, u"Done"_qs });
         QVERIFY(!view->isWaiting());
         QCOMPARE(view->remainingWait(), 6000ms);
         QCOMPARE(dismissed, 0);
@@ -339,7 +378,8 @@ private slots:
     void noticeWaitEndsWithTheLine()
     {
         int dismissed = 0;
-        auto *view = new NoticeView(Notice{Notice::Kind::success, u"Bye"_qs}, [&dismissed] { ++dismissed; }, 100ms);
+        auto *view = new NoticeView(
+            Notice { Notice::Kind::success, u"Bye"_qs }, [&dismissed] { ++dismissed; }, 100ms);
         view->show();
         delete view;
         QTest::qWait(250);

@@ -1,6 +1,7 @@
 // The demo's panel on short and scaled screens. The test runs once per screen file (screen-*.json beside it); each
 // run takes the rows of the table that describe its own screen.
 #include "DemoPanel.h"
+#include "DrawnText.h"
 #include "PanelTestHelpers.h"
 #include "support/Await.h"
 
@@ -10,7 +11,6 @@
 
 #include <QAbstractScrollArea>
 #include <QDir>
-#include <QFontMetricsF>
 #include <QLabel>
 #include <QScopeGuard>
 #include <QScreen>
@@ -37,7 +37,7 @@ QStringList cutBanners(MenuContentView &view)
 {
     QStringList cut;
     QList<QWidget *> banners = view.findChildren<QWidget *>(u"deployFailureBanner"_qs);
-    for (const QString &name : {u"unreadableAccountsBanner"_qs, u"accountErrorBanner"_qs, u"serverStatusBanner"_qs})
+    for (const QString &name : { u"unreadableAccountsBanner"_qs, u"accountErrorBanner"_qs, u"serverStatusBanner"_qs })
         banners += view.findChildren<QWidget *>(name);
     for (QWidget *banner : std::as_const(banners)) {
         if (!banner->isVisibleTo(&view))
@@ -52,18 +52,11 @@ QStringList cutBanners(MenuContentView &view)
             cut << banner->objectName() + u": cut by a view that does not scroll"_qs;
         if (inPanel.right() >= view.width())
             cut << banner->objectName() + u": wider than the panel"_qs;
-        for (const ClampedText *text : banner->findChildren<ClampedText *>()) {
-            if (text->x() + text->width() > banner->width())
+        for (ClampedText *text : banner->findChildren<ClampedText *>()) {
+            if (!banner->rect().contains(text->geometry()))
                 cut << text->text() + u": past its banner"_qs;
-            // Drawn line by line on the baselines, with each glyph whole: an underscore at the bottom too.
-            const QFontMetricsF metrics(text->font(), text);
-            int baseline = text->fontMetrics().ascent();
-            for (const QString &line : text->lines()) {
-                const QRectF ink = metrics.tightBoundingRect(line).translated(0, baseline);
-                if (ink.right() > text->width() || ink.bottom() > text->height())
-                    cut << line + u": past its text's edge"_qs;
-                baseline += text->fontMetrics().lineSpacing();
-            }
+            if (!drawnWhole(*text))
+                cut << text->text() + u": not drawn whole"_qs;
         }
         for (const QLabel *label : banner->findChildren<QLabel *>())
             if (label->isVisibleTo(banner) && !label->text().isEmpty()
@@ -83,7 +76,8 @@ QStringList faults(MenuContentView &view)
         found << u"%1 high on a screen with room for %2"_qs.arg(view.height()).arg(view.maximumPanelHeight());
     if (const QStringList bars = shownScrollBars(&view); bars.size() > 1)
         found << u"scroll bars of "_qs + bars.join(u", "_qs);
-    for (const QString &part : {u"header"_qs, u"searchField"_qs, u"dashboardRow"_qs, u"settingsRow"_qs, u"quitRow"_qs})
+    for (const QString &part :
+        { u"header"_qs, u"searchField"_qs, u"dashboardRow"_qs, u"settingsRow"_qs, u"quitRow"_qs })
         if (!inView(&view, part))
             found << part + u" out of view"_qs;
     return found;
@@ -105,8 +99,16 @@ private slots:
     void initTestCase()
     {
         QDir().mkpath(QStringLiteral(VANTRY_SCREENSHOT_DIR));
-        const QStringList screens{u"1366x768"_qs, u"1024x768"_qs, u"1920x1080-144dpi"_qs};
+        const QStringList screens { u"1366x768"_qs, u"1024x768"_qs, u"1920x1080-144dpi"_qs };
         QVERIFY2(screens.contains(screenName()), qPrintable(screenName()));
+        // A run on a desktop's fonts really has them, or it would pass on the machine's own.
+        const QString uiFont = qEnvironmentVariable("VANTRY_TEST_DESKTOP_FONTS").section(u'|', 0, 0);
+        if (!uiFont.isEmpty()) {
+            QFont wanted;
+            QVERIFY(wanted.fromString(uiFont));
+            QCOMPARE(QApplication::font().family(), wanted.family());
+            QCOMPARE(QApplication::font().pointSizeF(), wanted.pointSizeF());
+        }
     }
 
     void fitsTheScreen_data()
@@ -134,7 +136,9 @@ private slots:
         DemoPanel demo;
         MenuContentView &view = demo.view;
         VERIFY_FITS(view, "as first shown");
-        const QString name = u"panel-"_qs + screen + (dark ? u"-dark.png"_qs : u"-light.png"_qs);
+        const QString fontSet = qEnvironmentVariable("VANTRY_TEST_FONT_SET");
+        const QString name = u"panel-"_qs + screen + (dark ? u"-dark"_qs : u"-light"_qs)
+            + (fontSet.isEmpty() ? QString() : u'-' + fontSet) + u".png"_qs;
         QVERIFY(view.grab().save(QStringLiteral(VANTRY_SCREENSHOT_DIR) + u'/' + name));
 
         ServerStore &store = demo.app.store();

@@ -1,7 +1,7 @@
 set(VANTRY_PANEL_TEST_SUPPORT ${CMAKE_CURRENT_LIST_DIR}/PanelFixture.h ${CMAKE_CURRENT_LIST_DIR}/PanelFixture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PanelTestHelpers.h ${CMAKE_CURRENT_LIST_DIR}/PanelTestHelpers.cpp)
 vantry_add_test(test_panel_blocks SOURCES ${CMAKE_CURRENT_LIST_DIR}/PanelBlocksTest.cpp
-                LIBS vantry_app vantry_test_support LABELS app)
+                LIBS vantry_app vantry_test_support LABELS app FONTS)
 vantry_add_test(test_menu_content_view
                 SOURCES ${CMAKE_CURRENT_LIST_DIR}/MenuContentViewTest.cpp ${VANTRY_PANEL_TEST_SUPPORT}
                 LIBS vantry_app vantry_test_support LABELS app TIMEOUT 180 NOTIFICATIONS
@@ -10,7 +10,7 @@ target_compile_definitions(test_menu_content_view PRIVATE
                            VANTRY_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 vantry_add_test(test_panel_screens
                 SOURCES ${CMAKE_CURRENT_LIST_DIR}/PanelScreensTest.cpp ${VANTRY_PANEL_TEST_SUPPORT}
-                LIBS vantry_app vantry_test_support LABELS app TIMEOUT 180 NOTIFICATIONS
+                LIBS vantry_app vantry_test_support LABELS app TIMEOUT 180 NOTIFICATIONS FONTS
                 SCREEN ${CMAKE_CURRENT_LIST_DIR}/screen-1366x768.json ${CMAKE_CURRENT_LIST_DIR}/screen-1024x768.json
                        ${CMAKE_CURRENT_LIST_DIR}/screen-1920x1080-144dpi.json)
 target_compile_definitions(test_panel_screens PRIVATE VANTRY_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
