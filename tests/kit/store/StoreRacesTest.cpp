@@ -27,11 +27,11 @@ private:
 
     // Server 1 ("web") with site 10, in the given state, for a token.
     void serve(const QString &token, const QString &siteStatus = QStringLiteral("active"),
-               const QString &serverStatus = QStringLiteral("active"))
+        const QString &serverStatus = QStringLiteral("active"))
     {
         FakePloiServer &ploi = f->ploi(token);
-        ploi.on("GET", "/api/servers", FakePloiServer::page({serverJson(1, QStringLiteral("web"), serverStatus)}));
-        ploi.on("GET", sitesPath(1), FakePloiServer::page({siteJson(10, 1, QStringLiteral("a.test"), siteStatus)}));
+        ploi.on("GET", "/api/servers", FakePloiServer::page({ serverJson(1, QStringLiteral("web"), serverStatus) }));
+        ploi.on("GET", sitesPath(1), FakePloiServer::page({ siteJson(10, 1, QStringLiteral("a.test"), siteStatus) }));
     }
 
 private Q_SLOTS:
@@ -40,7 +40,7 @@ private Q_SLOTS:
 
     void keyringErrorIsNoMissingToken()
     {
-        f->seedAccounts({{a, tokenA}});
+        f->seedAccounts({ { a, tokenA } });
         serve(tokenA);
         ServerStore &store = f->makeStore();
         await(store.refresh());
@@ -61,13 +61,13 @@ private Q_SLOTS:
     void tokenWritesGivenUpOnLeaveKeyringAndAccountsAgreeing_data()
     {
         QTest::addColumn<QString>("operation");
-        for (const char *operation : {"add", "edit", "remove"})
+        for (const char *operation : { "add", "edit", "remove" })
             QTest::newRow(operation) << QString::fromLatin1(operation);
     }
     void tokenWritesGivenUpOnLeaveKeyringAndAccountsAgreeing()
     {
         QFETCH(QString, operation);
-        f->seedAccounts({{a, tokenA}});
+        f->seedAccounts({ { a, tokenA } });
         serve(tokenB);
         ServerStore &store = f->makeStore();
         f->tokens.answerLate = true;
@@ -86,19 +86,19 @@ private Q_SLOTS:
                                                                : u" The keyring may still hold the new token."_qs;
             QCOMPARE(error.userMessage(), KeychainError::timedOut().userMessage() + consequence);
         }
-        QCOMPARE(store.accounts(), QList<PloiAccount>{a});
+        QCOMPARE(store.accounts(), QList<PloiAccount> { a });
 
         f->tokens.landLateWrites();
-        QCOMPARE(f->tokens.storedIDs(), QSet<QString>{a.id});
+        QCOMPARE(f->tokens.storedIDs(), QSet<QString> { a.id });
         QCOMPARE(await(f->tokens.token(a.id)), std::optional<QString>(tokenA));
     }
 
     void tokenReplacedDuringAPassIsUsedAtOnce()
     {
-        f->seedAccounts({{a, tokenA}});
+        f->seedAccounts({ { a, tokenA } });
         // The old token's listing is refused, slowly: the new token is stored while it is awaited.
         f->ploi(tokenA).on("GET", "/api/servers",
-                           FakePloiServer::json(401, QByteArrayLiteral("{\"message\":\"Unauthenticated.\"}")).withLatency(300));
+            FakePloiServer::json(401, QByteArrayLiteral("{\"message\":\"Unauthenticated.\"}")).withLatency(300));
         serve(tokenB);
         ServerStore &store = f->makeStore();
         std::optional<QCoro::Task<void>> edit;
@@ -192,7 +192,7 @@ private Q_SLOTS:
 
     void nothingIsAnnouncedForAnAccountRemovedWhileItsSitesApply()
     {
-        f->seedAccounts({{a, tokenA}});
+        f->seedAccounts({ { a, tokenA } });
         serve(tokenA, QStringLiteral("deploying"));
         ServerStore &store = f->makeStore();
         await(store.refresh());
@@ -205,7 +205,7 @@ private Q_SLOTS:
         f->ploi(tokenA).on("GET", sitePath(1, 10) + "/deployments", [&](const FakeRequest &) {
             if (!removal)
                 removal = store.removeAccount(a.id);
-            return FakePloiServer::page({deploymentJson(QStringLiteral("7"), QStringLiteral("failed"))});
+            return FakePloiServer::page({ deploymentJson(QStringLiteral("7"), QStringLiteral("failed")) });
         });
         int announcements = 0;
         store.setOnDeployFinished([&](const DeployOutcome &) { ++announcements; });
@@ -296,7 +296,7 @@ private Q_SLOTS:
     void pollKeepsNothingOfARemovedAccount()
     {
         QFETCH(int, status);
-        f->seedAccounts({{a, tokenA}});
+        f->seedAccounts({ { a, tokenA } });
         serve(tokenA, QStringLiteral("deploying"));
         ServerStore &store = f->makeStore();
         await(store.refresh());
@@ -306,8 +306,9 @@ private Q_SLOTS:
         f->ploi(tokenA).on("GET", sitesPath(1), [&](const FakeRequest &) {
             if (!removal)
                 removal = store.removeAccount(a.id);
-            return status == 200 ? FakePloiServer::page({siteJson(10, 1, QStringLiteral("a.test"), QStringLiteral("deploying"))})
-                                 : FakePloiServer::json(500, QByteArrayLiteral("{}"));
+            return status == 200
+                ? FakePloiServer::page({ siteJson(10, 1, QStringLiteral("a.test"), QStringLiteral("deploying")) })
+                : FakePloiServer::json(500, QByteArrayLiteral("{}"));
         });
 
         await(store.pollDeployingSites());
@@ -322,7 +323,7 @@ private Q_SLOTS:
     void siteRequestsRunSixAtATime()
     {
         constexpr int serverCount = 20;
-        f->seedAccounts({{a, tokenA}});
+        f->seedAccounts({ { a, tokenA } });
         QJsonArray servers;
         for (int id = 1; id <= serverCount; ++id) {
             servers.append(serverJson(id, QStringLiteral("web-%1").arg(id)));
@@ -333,8 +334,9 @@ private Q_SLOTS:
         qsizetype mostUnderWay = 0;
         connect(&f->ploi(tokenA), &FakePloiServer::requestReceived, this, [&] {
             const QList<QNetworkReply *> replies = f->network.findChildren<QNetworkReply *>();
-            mostUnderWay = std::max(mostUnderWay, std::count_if(replies.cbegin(), replies.cend(),
-                                                                 [](QNetworkReply *reply) { return reply->isRunning(); }));
+            mostUnderWay = std::max(mostUnderWay,
+                std::count_if(
+                    replies.cbegin(), replies.cend(), [](QNetworkReply *reply) { return reply->isRunning(); }));
         });
 
         await(store.refresh());
