@@ -34,6 +34,19 @@ private:
         ploi.on("GET", sitesPath(1), FakePloiServer::page({ siteJson(10, 1, QStringLiteral("a.test"), siteStatus) }));
     }
 
+    // Each listed server with its sites' domains, as "name: domain, domain".
+    static QStringList shown(const ServerStore &store)
+    {
+        QStringList shown;
+        for (const Server &server : store.servers()) {
+            QStringList domains;
+            for (const Site &site : store.sites().value(server.id))
+                domains.append(site.domain);
+            shown.append(server.name + u": "_qs + domains.join(u", "_qs));
+        }
+        return shown;
+    }
+
 private Q_SLOTS:
     void init() { f = std::make_unique<StoreFixture>(); }
     void cleanup() { f.reset(); }
@@ -118,25 +131,34 @@ private Q_SLOTS:
     }
 
     // The token is replaced while the old token's pass waits: that pass records and announces nothing, so the
-    // account's error, its last update and its reachability reports all come from the new token's passes.
+    // account's error, its last update and its reachability reports all come from the new token's passes. Where the
+    // old token lists other servers, none of them is installed.
     void replacedTokensPassRecordsNothing_data()
     {
         QTest::addColumn<QString>("replacedDuring");
-        QTest::newRow("keyring read, which fails") << QStringLiteral("read");
-        QTest::newRow("listing, which is refused") << QStringLiteral("listing");
-        QTest::newRow("deploy outcome, while the sites apply") << QStringLiteral("outcome");
+        QTest::addColumn<bool>("firstPass"); // the old token's pass is the account's first
+        QTest::newRow("keyring read, which fails") << QStringLiteral("read") << false;
+        QTest::newRow("listing, which is refused") << QStringLiteral("listing") << false;
+        QTest::newRow("site request, which is refused") << QStringLiteral("sites refused") << false;
+        QTest::newRow("site request, which goes through") << QStringLiteral("sites") << false;
+        QTest::newRow("deploy outcome, while the sites apply") << QStringLiteral("outcome") << false;
+        // The old token's pass made the account's watch: the new token's first listing must not find it.
+        QTest::newRow("first pass, failed site, while the sites apply") << QStringLiteral("outcome") << true;
     }
     void replacedTokensPassRecordsNothing()
     {
         QFETCH(QString, replacedDuring);
+        QFETCH(bool, firstPass);
         const QString unreachable = QStringLiteral("unreachable");
         f->seedAccounts({ { a, tokenA } });
-        serve(tokenA, QStringLiteral("active"), unreachable); // first seen unreachable: not reported yet
         ServerStore &store = f->makeStore();
         QList<ServerReachabilityChange> reports;
         store.setOnReachabilityChange([&](const ServerReachabilityChange &change) { reports.append(change); });
-        await(store.refresh());
-        QVERIFY(store.errors().isEmpty());
+        if (!firstPass) {
+            serve(tokenA, QStringLiteral("active"), unreachable); // first seen unreachable: not reported yet
+            await(store.refresh());
+            QVERIFY(store.errors().isEmpty());
+        }
         const std::optional<QDateTime> updated = store.lastUpdated();
         f->clock->advance(60);
 
@@ -148,6 +170,7 @@ private Q_SLOTS:
             await(store.updateAccount(a.id, a.name, a.color, tokenB));
             replaced = true;
         };
+        const FakeResponse refused = FakePloiServer::json(401, QByteArrayLiteral("{\"message\":\"Unauthenticated.\"}"));
         if (replacedDuring == u"read") {
             f->tokens.failReads = true;
             f->tokens.duringNextRead = [&] {
@@ -155,9 +178,19 @@ private Q_SLOTS:
                 replace();
             };
         } else if (replacedDuring == u"listing") {
-            f->ploi(tokenA).on("GET", "/api/servers", [&](const FakeRequest &) {
+            f->ploi(tokenA).on("GET", "/api/servers", [&, refused](const FakeRequest &) {
                 replace();
-                return FakePloiServer::json(401, QByteArrayLiteral("{\"message\":\"Unauthenticated.\"}"));
+                return refused;
+            });
+        } else if (replacedDuring.startsWith(u"sites")) {
+            // The old token now lists another server, whose site request is under way as the token is replaced.
+            f->ploi(tokenA).on("GET", "/api/servers", FakePloiServer::page({ serverJson(2, QStringLiteral("other")) }));
+            const FakeResponse sites = replacedDuring == u"sites refused"
+                ? refused
+                : FakePloiServer::page({ siteJson(20, 2, QStringLiteral("b.test")) });
+            f->ploi(tokenA).on("GET", sitesPath(2), [&, sites](const FakeRequest &) {
+                replace();
+                return sites;
             });
         } else {
             // The old token's listing goes through: the outage's second listing, and a deploy that failed.
@@ -180,9 +213,19 @@ private Q_SLOTS:
         QCOMPARE(lastUpdates, 0);
         QCOMPARE(store.lastUpdated(), updated);
         QVERIFY(reports.isEmpty());
+        // Listed while its token was current: the earlier pass's listing, or the first pass's, installed before the
+        // outcome was looked up. The old token's other server never shows.
+        QCOMPARE(shown(store), QStringList { QStringLiteral("web: a.test") });
 
-        // The new token's first listing that goes through is the outage's second: it is reported now, once.
         serve(tokenB, QStringLiteral("active"), unreachable);
+        if (firstPass) {
+            // The new token's first listing that goes through is the outage's first: the old token's pass left no
+            // watch behind that counted it already.
+            await(store.refresh());
+            QVERIFY(store.errors().isEmpty());
+            QVERIFY(reports.isEmpty());
+        }
+        // The outage's second listing of the new token: it is reported now, once.
         await(store.refresh());
         QVERIFY(store.errors().isEmpty());
         QCOMPARE(reports.size(), 1);
