@@ -1,7 +1,9 @@
 #include "app/shell/VantryApp.h"
 
 #include "app/panel/DeploysWindow.h"
+#include "app/panel/MenuContentView.h"
 #include "app/shell/SettingsWindow.h"
+#include "app/shell/TrayItem.h"
 #include "app/shell/Updater.h"
 #include "kit/ploi/DemoPloiService.h"
 #include "kit/ploi/PloiClient.h"
@@ -16,6 +18,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
 
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
@@ -240,6 +243,16 @@ void VantryApp::openSettings()
     }
     m_settingsWindow->present();
     Q_EMIT settingsRequested();
+}
+
+void VantryApp::connectPanel(MenuContentView &content, TrayItem &tray)
+{
+    connect(&content, &MenuContentView::settingsRequested, this, &VantryApp::openSettings);
+    connect(&content, &MenuContentView::quitRequested, qApp, &QCoreApplication::quit);
+    // The tray item decides: a drop-down closes, the trayless window stays.
+    connect(&content, &MenuContentView::closeRequested, &tray, &TrayItem::hidePanel);
+    connect(&tray, &TrayItem::settingsRequested, this, &VantryApp::openSettings);
+    connect(&tray, &TrayItem::quitRequested, qApp, &QCoreApplication::quit);
 }
 
 Updater &VantryApp::updater()

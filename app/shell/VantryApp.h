@@ -20,10 +20,12 @@ class QNetworkAccessManager;
 namespace vantry {
 
 class DemoPloiService;
+class MenuContentView;
 class NotificationCenter;
 class ServerStore;
 class SettingsWindow;
 class TokenStore;
+class TrayItem;
 class Updater;
 class UserDefaults;
 
@@ -77,6 +79,8 @@ public:
 
     // Asks for the settings window; whoever builds it connects to settingsRequested.
     void openSettings();
+    // What the panel and the tray item ask for: the settings, quitting, and closing the panel on Escape.
+    void connectPanel(MenuContentView &content, TrayItem &tray);
     // Made on first use, which is when the settings window's content is first built.
     Updater &updater();
     // Null until the settings are first opened.

@@ -49,12 +49,8 @@ int main(int argc, char *argv[])
 
     auto *content = new MenuContentView(app.store(), app.defaults());
     TrayItem tray(app.store(), content);
-    QObject::connect(content, &MenuContentView::settingsRequested, &app, &VantryApp::openSettings);
-    QObject::connect(content, &MenuContentView::quitRequested, &application, &QApplication::quit);
-    QObject::connect(content, &MenuContentView::closeRequested, &tray, &TrayItem::hidePanel);
+    app.connectPanel(*content, tray);
     QObject::connect(&instance, &SingleInstance::activationRequested, &tray, &TrayItem::showPanel);
-    QObject::connect(&tray, &TrayItem::settingsRequested, &app, &VantryApp::openSettings);
-    QObject::connect(&tray, &TrayItem::quitRequested, &application, &QApplication::quit);
     tray.show();
 
     return application.exec();

@@ -1,7 +1,7 @@
 // Start-up in normal and demo mode, the store's callbacks into notifications, clicks, and the tray icon's image.
 
 #include "app/panel/DeploysWindow.h"
-#include "support/Await.h"
+#include "app/panel/MenuContentView.h"
 #include "app/shell/SettingsWindow.h"
 #include "app/shell/TrayItem.h"
 #include "app/shell/VantryApp.h"
@@ -12,11 +12,13 @@
 #include "kit/store/KeychainTokenStore.h"
 #include "kit/store/ServerStore.h"
 #include "platform/UserDefaults.h"
+#include "support/Await.h"
 #include "support/FakeNotificationService.h"
 #include "support/PrivateSessionBus.h"
 
 #include <QApplication>
 #include <QCoroTask>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -150,7 +152,7 @@ private Q_SLOTS:
         const PloiAccount acme = VantryApp::demoAccounts(2).at(1);
         QCOMPARE(app->makeDemoService(VantryApp::demoToken(acme.id)), app->acmeDemoService());
         QCOMPARE(app->makeDemoService(VantryApp::demoToken(VantryApp::demoAccounts(1).at(0).id)),
-                 app->personalDemoService());
+            app->personalDemoService());
         QCOMPARE(serverIDs(test::await(app->personalDemoService()->servers())), personalServers);
         QCOMPARE(serverIDs(test::await(app->acmeDemoService()->servers())), (QList<qint64> { 102 }));
     }
@@ -345,6 +347,27 @@ private Q_SLOTS:
         Q_EMIT qApp->lastWindowClosed();
         QTRY_VERIFY(panel->isVisible());
         QCOMPARE(panel->pos(), where);
+    }
+
+    // Escape closes a drop-down; without a tray the panel is the application's window and no icon would bring it
+    // back, so it stays. Wired as the application wires it.
+    void escapeLeavesThePanelWindowOpen()
+    {
+        auto app = start({ QStringLiteral("-VantryDemo"), QStringLiteral("YES") });
+        auto *content = new MenuContentView(app->store(), app->defaults());
+        TrayItem tray(app->store(), content);
+        app->connectPanel(*content, tray);
+        QVERIFY(!tray.hasTray());
+        tray.show();
+        QVERIFY(QTest::qWaitForWindowExposed(tray.panel()));
+        auto *field = content->findChild<QLineEdit *>(QStringLiteral("searchField"));
+        QVERIFY(field);
+
+        QSignalSpy closing(content, &MenuContentView::closeRequested);
+        QTest::keyClick(field, Qt::Key_Escape);
+        QCOMPARE(closing.count(), 1); // the panel did ask to close
+        QCoreApplication::processEvents();
+        QVERIFY(tray.panel()->isVisible());
     }
 };
 

@@ -27,11 +27,24 @@ private:
 
     // Server 1 ("web") with site 10, in the given state, for a token.
     void serve(const QString &token, const QString &siteStatus = QStringLiteral("active"),
-               const QString &serverStatus = QStringLiteral("active"))
+        const QString &serverStatus = QStringLiteral("active"))
     {
         FakePloiServer &ploi = f->ploi(token);
-        ploi.on("GET", "/api/servers", FakePloiServer::page({serverJson(1, QStringLiteral("web"), serverStatus)}));
-        ploi.on("GET", sitesPath(1), FakePloiServer::page({siteJson(10, 1, QStringLiteral("a.test"), siteStatus)}));
+        ploi.on("GET", "/api/servers", FakePloiServer::page({ serverJson(1, QStringLiteral("web"), serverStatus) }));
+        ploi.on("GET", sitesPath(1), FakePloiServer::page({ siteJson(10, 1, QStringLiteral("a.test"), siteStatus) }));
+    }
+
+    // Each listed server with its sites' domains, as "name: domain, domain".
+    static QStringList shown(const ServerStore &store)
+    {
+        QStringList shown;
+        for (const Server &server : store.servers()) {
+            QStringList domains;
+            for (const Site &site : store.sites().value(server.id))
+                domains.append(site.domain);
+            shown.append(server.name + u": "_qs + domains.join(u", "_qs));
+        }
+        return shown;
     }
 
 private Q_SLOTS:
@@ -40,7 +53,7 @@ private Q_SLOTS:
 
     void keyringErrorIsNoMissingToken()
     {
-        f->seedAccounts({{a, tokenA}});
+        f->seedAccounts({ { a, tokenA } });
         serve(tokenA);
         ServerStore &store = f->makeStore();
         await(store.refresh());
@@ -61,13 +74,13 @@ private Q_SLOTS:
     void tokenWritesGivenUpOnLeaveKeyringAndAccountsAgreeing_data()
     {
         QTest::addColumn<QString>("operation");
-        for (const char *operation : {"add", "edit", "remove"})
+        for (const char *operation : { "add", "edit", "remove" })
             QTest::newRow(operation) << QString::fromLatin1(operation);
     }
     void tokenWritesGivenUpOnLeaveKeyringAndAccountsAgreeing()
     {
         QFETCH(QString, operation);
-        f->seedAccounts({{a, tokenA}});
+        f->seedAccounts({ { a, tokenA } });
         serve(tokenB);
         ServerStore &store = f->makeStore();
         f->tokens.answerLate = true;
@@ -86,19 +99,19 @@ private Q_SLOTS:
                                                                : u" The keyring may still hold the new token."_qs;
             QCOMPARE(error.userMessage(), KeychainError::timedOut().userMessage() + consequence);
         }
-        QCOMPARE(store.accounts(), QList<PloiAccount>{a});
+        QCOMPARE(store.accounts(), QList<PloiAccount> { a });
 
         f->tokens.landLateWrites();
-        QCOMPARE(f->tokens.storedIDs(), QSet<QString>{a.id});
+        QCOMPARE(f->tokens.storedIDs(), QSet<QString> { a.id });
         QCOMPARE(await(f->tokens.token(a.id)), std::optional<QString>(tokenA));
     }
 
     void tokenReplacedDuringAPassIsUsedAtOnce()
     {
-        f->seedAccounts({{a, tokenA}});
+        f->seedAccounts({ { a, tokenA } });
         // The old token's listing is refused, slowly: the new token is stored while it is awaited.
         f->ploi(tokenA).on("GET", "/api/servers",
-                           FakePloiServer::json(401, QByteArrayLiteral("{\"message\":\"Unauthenticated.\"}")).withLatency(300));
+            FakePloiServer::json(401, QByteArrayLiteral("{\"message\":\"Unauthenticated.\"}")).withLatency(300));
         serve(tokenB);
         ServerStore &store = f->makeStore();
         std::optional<QCoro::Task<void>> edit;
@@ -118,25 +131,34 @@ private Q_SLOTS:
     }
 
     // The token is replaced while the old token's pass waits: that pass records and announces nothing, so the
-    // account's error, its last update and its reachability reports all come from the new token's passes.
+    // account's error, its last update and its reachability reports all come from the new token's passes. Where the
+    // old token lists other servers, none of them is installed.
     void replacedTokensPassRecordsNothing_data()
     {
         QTest::addColumn<QString>("replacedDuring");
-        QTest::newRow("keyring read, which fails") << QStringLiteral("read");
-        QTest::newRow("listing, which is refused") << QStringLiteral("listing");
-        QTest::newRow("deploy outcome, while the sites apply") << QStringLiteral("outcome");
+        QTest::addColumn<bool>("firstPass"); // the old token's pass is the account's first
+        QTest::newRow("keyring read, which fails") << QStringLiteral("read") << false;
+        QTest::newRow("listing, which is refused") << QStringLiteral("listing") << false;
+        QTest::newRow("site request, which is refused") << QStringLiteral("sites refused") << false;
+        QTest::newRow("site request, which goes through") << QStringLiteral("sites") << false;
+        QTest::newRow("deploy outcome, while the sites apply") << QStringLiteral("outcome") << false;
+        // The old token's pass made the account's watch: the new token's first listing must not find it.
+        QTest::newRow("first pass, failed site, while the sites apply") << QStringLiteral("outcome") << true;
     }
     void replacedTokensPassRecordsNothing()
     {
         QFETCH(QString, replacedDuring);
+        QFETCH(bool, firstPass);
         const QString unreachable = QStringLiteral("unreachable");
         f->seedAccounts({ { a, tokenA } });
-        serve(tokenA, QStringLiteral("active"), unreachable); // first seen unreachable: not reported yet
         ServerStore &store = f->makeStore();
         QList<ServerReachabilityChange> reports;
         store.setOnReachabilityChange([&](const ServerReachabilityChange &change) { reports.append(change); });
-        await(store.refresh());
-        QVERIFY(store.errors().isEmpty());
+        if (!firstPass) {
+            serve(tokenA, QStringLiteral("active"), unreachable); // first seen unreachable: not reported yet
+            await(store.refresh());
+            QVERIFY(store.errors().isEmpty());
+        }
         const std::optional<QDateTime> updated = store.lastUpdated();
         f->clock->advance(60);
 
@@ -148,6 +170,7 @@ private Q_SLOTS:
             await(store.updateAccount(a.id, a.name, a.color, tokenB));
             replaced = true;
         };
+        const FakeResponse refused = FakePloiServer::json(401, QByteArrayLiteral("{\"message\":\"Unauthenticated.\"}"));
         if (replacedDuring == u"read") {
             f->tokens.failReads = true;
             f->tokens.duringNextRead = [&] {
@@ -155,9 +178,19 @@ private Q_SLOTS:
                 replace();
             };
         } else if (replacedDuring == u"listing") {
-            f->ploi(tokenA).on("GET", "/api/servers", [&](const FakeRequest &) {
+            f->ploi(tokenA).on("GET", "/api/servers", [&, refused](const FakeRequest &) {
                 replace();
-                return FakePloiServer::json(401, QByteArrayLiteral("{\"message\":\"Unauthenticated.\"}"));
+                return refused;
+            });
+        } else if (replacedDuring.startsWith(u"sites")) {
+            // The old token now lists another server, whose site request is under way as the token is replaced.
+            f->ploi(tokenA).on("GET", "/api/servers", FakePloiServer::page({ serverJson(2, QStringLiteral("other")) }));
+            const FakeResponse sites = replacedDuring == u"sites refused"
+                ? refused
+                : FakePloiServer::page({ siteJson(20, 2, QStringLiteral("b.test")) });
+            f->ploi(tokenA).on("GET", sitesPath(2), [&, sites](const FakeRequest &) {
+                replace();
+                return sites;
             });
         } else {
             // The old token's listing goes through: the outage's second listing, and a deploy that failed.
@@ -180,9 +213,19 @@ private Q_SLOTS:
         QCOMPARE(lastUpdates, 0);
         QCOMPARE(store.lastUpdated(), updated);
         QVERIFY(reports.isEmpty());
+        // Listed while its token was current: the earlier pass's listing, or the first pass's, installed before the
+        // outcome was looked up. The old token's other server never shows.
+        QCOMPARE(shown(store), QStringList { QStringLiteral("web: a.test") });
 
-        // The new token's first listing that goes through is the outage's second: it is reported now, once.
         serve(tokenB, QStringLiteral("active"), unreachable);
+        if (firstPass) {
+            // The new token's first listing that goes through is the outage's first: the old token's pass left no
+            // watch behind that counted it already.
+            await(store.refresh());
+            QVERIFY(store.errors().isEmpty());
+            QVERIFY(reports.isEmpty());
+        }
+        // The outage's second listing of the new token: it is reported now, once.
         await(store.refresh());
         QVERIFY(store.errors().isEmpty());
         QCOMPARE(reports.size(), 1);
@@ -192,7 +235,7 @@ private Q_SLOTS:
 
     void nothingIsAnnouncedForAnAccountRemovedWhileItsSitesApply()
     {
-        f->seedAccounts({{a, tokenA}});
+        f->seedAccounts({ { a, tokenA } });
         serve(tokenA, QStringLiteral("deploying"));
         ServerStore &store = f->makeStore();
         await(store.refresh());
@@ -205,7 +248,7 @@ private Q_SLOTS:
         f->ploi(tokenA).on("GET", sitePath(1, 10) + "/deployments", [&](const FakeRequest &) {
             if (!removal)
                 removal = store.removeAccount(a.id);
-            return FakePloiServer::page({deploymentJson(QStringLiteral("7"), QStringLiteral("failed"))});
+            return FakePloiServer::page({ deploymentJson(QStringLiteral("7"), QStringLiteral("failed")) });
         });
         int announcements = 0;
         store.setOnDeployFinished([&](const DeployOutcome &) { ++announcements; });
@@ -296,7 +339,7 @@ private Q_SLOTS:
     void pollKeepsNothingOfARemovedAccount()
     {
         QFETCH(int, status);
-        f->seedAccounts({{a, tokenA}});
+        f->seedAccounts({ { a, tokenA } });
         serve(tokenA, QStringLiteral("deploying"));
         ServerStore &store = f->makeStore();
         await(store.refresh());
@@ -306,8 +349,9 @@ private Q_SLOTS:
         f->ploi(tokenA).on("GET", sitesPath(1), [&](const FakeRequest &) {
             if (!removal)
                 removal = store.removeAccount(a.id);
-            return status == 200 ? FakePloiServer::page({siteJson(10, 1, QStringLiteral("a.test"), QStringLiteral("deploying"))})
-                                 : FakePloiServer::json(500, QByteArrayLiteral("{}"));
+            return status == 200
+                ? FakePloiServer::page({ siteJson(10, 1, QStringLiteral("a.test"), QStringLiteral("deploying")) })
+                : FakePloiServer::json(500, QByteArrayLiteral("{}"));
         });
 
         await(store.pollDeployingSites());
@@ -322,7 +366,7 @@ private Q_SLOTS:
     void siteRequestsRunSixAtATime()
     {
         constexpr int serverCount = 20;
-        f->seedAccounts({{a, tokenA}});
+        f->seedAccounts({ { a, tokenA } });
         QJsonArray servers;
         for (int id = 1; id <= serverCount; ++id) {
             servers.append(serverJson(id, QStringLiteral("web-%1").arg(id)));
@@ -333,8 +377,9 @@ private Q_SLOTS:
         qsizetype mostUnderWay = 0;
         connect(&f->ploi(tokenA), &FakePloiServer::requestReceived, this, [&] {
             const QList<QNetworkReply *> replies = f->network.findChildren<QNetworkReply *>();
-            mostUnderWay = std::max(mostUnderWay, std::count_if(replies.cbegin(), replies.cend(),
-                                                                 [](QNetworkReply *reply) { return reply->isRunning(); }));
+            mostUnderWay = std::max(mostUnderWay,
+                std::count_if(
+                    replies.cbegin(), replies.cend(), [](QNetworkReply *reply) { return reply->isRunning(); }));
         });
 
         await(store.refresh());
