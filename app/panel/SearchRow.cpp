@@ -12,7 +12,8 @@
 
 namespace vantry {
 
-SearchRow::SearchRow(QWidget *parent) : QWidget(parent)
+SearchRow::SearchRow(QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(u"searchRow"_qs);
     const PanelColors colors(palette());
@@ -40,6 +41,10 @@ SearchRow::SearchRow(QWidget *parent) : QWidget(parent)
     m_clear->setIcon(SymbolIcon::tinted(u"xmark.circle.fill"_qs, 16, colors.secondary()));
     m_clear->setIconSize(QSize(16, 16));
     m_clear->setToolTip(u"Clear search"_qs);
+    // Its room is kept while it is hidden: the first character typed moves neither the field nor the rows below.
+    QSizePolicy keepsRoom = m_clear->sizePolicy();
+    keepsRoom.setRetainSizeWhenHidden(true);
+    m_clear->setSizePolicy(keepsRoom);
     m_clear->setVisible(false);
     connect(m_clear, &QToolButton::clicked, this, &SearchRow::clearQuery);
     row->addWidget(m_clear);

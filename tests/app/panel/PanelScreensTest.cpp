@@ -12,6 +12,7 @@
 #include <QAbstractScrollArea>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
@@ -80,6 +81,52 @@ QStringList faults(MenuContentView &view)
         { u"header"_qs, u"searchField"_qs, u"dashboardRow"_qs, u"settingsRow"_qs, u"quitRow"_qs })
         if (!inView(&view, part))
             found << part + u" out of view"_qs;
+    return found;
+}
+
+// Where each shown part of the panel is, keyed by its path of names and places among its siblings: a part built anew
+// in the same place counts as the same part.
+void collectLayout(const QWidget &view, const QWidget &parent, const QString &path, QMap<QString, QRect> &layout)
+{
+    QMap<QString, int> seen;
+    for (const QWidget *child : parent.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isVisibleTo(&view))
+            continue;
+        const QString name = child->objectName().isEmpty() ? QString::fromLatin1(child->metaObject()->className())
+                                                           : child->objectName();
+        const QString key = path + u'/' + name + u'#' + QString::number(seen[name]++);
+        layout.insert(key, QRect(child->mapTo(&view, QPoint()), child->size()));
+        collectLayout(view, *child, key, layout);
+    }
+}
+
+QMap<QString, QRect> layoutOf(MenuContentView &view)
+{
+    QApplication::processEvents();
+    QMap<QString, QRect> layout { { u"panel"_qs, view.rect() } };
+    collectLayout(view, view, QString(), layout);
+    return layout;
+}
+
+// The parts that moved or changed size between two layouts, with where they were and are.
+QStringList moved(const QMap<QString, QRect> &before, const QMap<QString, QRect> &after, const QString &under = {})
+{
+    QStringList found;
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        if (!it.key().startsWith(under))
+            continue;
+        const QRect now = after.value(it.key());
+        if (now != it.value())
+            found << u"%1: (%2,%3 %4x%5) became (%6,%7 %8x%9)"_qs.arg(it.key())
+                         .arg(it.value().x())
+                         .arg(it.value().y())
+                         .arg(it.value().width())
+                         .arg(it.value().height())
+                         .arg(now.x())
+                         .arg(now.y())
+                         .arg(now.width())
+                         .arg(now.height());
+    }
     return found;
 }
 
@@ -159,6 +206,38 @@ private slots:
         for (QScrollBar *bar : view.findChildren<QScrollBar *>())
             bar->setValue(bar->maximum());
         VERIFY_FITS(view, "scrolled to the end");
+    }
+
+    // Nothing in the panel moves when nothing it shows changed: a refresh that brings the same listing, opening it
+    // again, the first character typed into the search field (which changes only the list).
+    void keepsItsLayout()
+    {
+        DemoPanel demo;
+        MenuContentView &view = demo.view;
+        ServerStore &store = demo.app.store();
+        const QMap<QString, QRect> first = layoutOf(view);
+        QVERIFY(first.size() > 20);
+
+        test::await(store.refresh(), 10000);
+        view.renderNow();
+        QStringList found = moved(first, layoutOf(view));
+        QVERIFY2(found.isEmpty(), qPrintable(u"after a refresh: "_qs + found.join(u"; "_qs)));
+
+        view.hide();
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        found = moved(first, layoutOf(view));
+        QVERIFY2(found.isEmpty(), qPrintable(u"opened again: "_qs + found.join(u"; "_qs)));
+
+        // Every demo server and site has an "e" in its name.
+        QTest::keyClick(visible<QLineEdit>(&view, u"searchField"_qs), Qt::Key_E);
+        view.renderNow();
+        const QMap<QString, QRect> typed = layoutOf(view);
+        found = moved(first, typed, u"/header"_qs) + moved(first, typed, u"/listHead"_qs)
+            + moved(first, typed, u"/panelColumn#0/qt_scrollarea_viewport#0/QWidget#0/banners"_qs);
+        if (typed.value(u"/panelColumn#0"_qs).top() != first.value(u"/panelColumn#0"_qs).top())
+            found << u"the list's column moved"_qs;
+        QVERIFY2(found.isEmpty(), qPrintable(u"after a keystroke: "_qs + found.join(u"; "_qs)));
     }
 };
 
