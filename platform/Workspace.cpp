@@ -21,26 +21,31 @@ struct TerminalFlavour
 };
 
 // Terminals that take a command as a single string (lxterminal -e, tilix -e) are deliberately absent.
-constexpr std::array<TerminalFlavour, 11> knownTerminals{{
-    {QLatin1StringView("x-terminal-emulator"), QLatin1StringView("-e")}, // Debian policy: like xterm -e
-    {QLatin1StringView("gnome-terminal"), QLatin1StringView("--")},
-    {QLatin1StringView("konsole"), QLatin1StringView("-e")},
-    {QLatin1StringView("xfce4-terminal"), QLatin1StringView("-x")},
-    {QLatin1StringView("mate-terminal"), QLatin1StringView("-x")},
-    {QLatin1StringView("terminator"), QLatin1StringView("-x")},
-    {QLatin1StringView("alacritty"), QLatin1StringView("-e")},
-    {QLatin1StringView("urxvt"), QLatin1StringView("-e")},
-    {QLatin1StringView("xterm"), QLatin1StringView("-e")},
-    {QLatin1StringView("ghostty"), QLatin1StringView("-e")},
-    {QLatin1StringView("wezterm"), QLatin1StringView("start --")},
-}};
+constexpr std::array<TerminalFlavour, 11> knownTerminals { {
+    { QLatin1StringView("x-terminal-emulator"), QLatin1StringView("-e") }, // Debian policy: like xterm -e
+    { QLatin1StringView("gnome-terminal"), QLatin1StringView("--") },
+    { QLatin1StringView("konsole"), QLatin1StringView("-e") },
+    { QLatin1StringView("xfce4-terminal"), QLatin1StringView("-x") },
+    { QLatin1StringView("mate-terminal"), QLatin1StringView("-x") },
+    { QLatin1StringView("terminator"), QLatin1StringView("-x") },
+    { QLatin1StringView("alacritty"), QLatin1StringView("-e") },
+    { QLatin1StringView("urxvt"), QLatin1StringView("-e") },
+    { QLatin1StringView("xterm"), QLatin1StringView("-e") },
+    { QLatin1StringView("ghostty"), QLatin1StringView("-e") },
+    { QLatin1StringView("wezterm"), QLatin1StringView("start --") },
+} };
 
 // Tried in this order after x-terminal-emulator and $TERMINAL.
-constexpr std::array<QLatin1StringView, 8> commonTerminals{{
-    QLatin1StringView("gnome-terminal"), QLatin1StringView("konsole"), QLatin1StringView("xfce4-terminal"),
-    QLatin1StringView("mate-terminal"), QLatin1StringView("terminator"), QLatin1StringView("alacritty"),
-    QLatin1StringView("urxvt"), QLatin1StringView("xterm"),
-}};
+constexpr std::array<QLatin1StringView, 8> commonTerminals { {
+    QLatin1StringView("gnome-terminal"),
+    QLatin1StringView("konsole"),
+    QLatin1StringView("xfce4-terminal"),
+    QLatin1StringView("mate-terminal"),
+    QLatin1StringView("terminator"),
+    QLatin1StringView("alacritty"),
+    QLatin1StringView("urxvt"),
+    QLatin1StringView("xterm"),
+} };
 
 QString executableName(const QUrl &application)
 {
@@ -72,9 +77,15 @@ bool desktopHasNoHandler(const QUrl &url)
 
 } // namespace
 
-Workspace::Workspace() : Workspace(QProcessEnvironment::systemEnvironment()) {}
+Workspace::Workspace()
+    : Workspace(QProcessEnvironment::systemEnvironment())
+{
+}
 
-Workspace::Workspace(QProcessEnvironment environment) : m_environment(std::move(environment)) {}
+Workspace::Workspace(QProcessEnvironment environment)
+    : m_environment(std::move(environment))
+{
+}
 
 bool Workspace::openURL(const QUrl &url)
 {
@@ -133,7 +144,7 @@ std::optional<QStringList> Workspace::sshCommand(const QUrl &url)
 {
     if (!url.isValid() || url.scheme() != u"ssh" || url.host().isEmpty())
         return std::nullopt;
-    QStringList command{QStringLiteral("ssh")};
+    QStringList command { QStringLiteral("ssh") };
     const int port = url.port(22);
     if (port != 22)
         command << QStringLiteral("-p") << QString::number(port);

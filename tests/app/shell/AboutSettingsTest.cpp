@@ -62,7 +62,7 @@ private Q_SLOTS:
         QCOMPARE(opened[0].scheme(), u"mailto"_qs);
         const QUrlQuery query(opened[0]);
         QCOMPARE(query.queryItemValue(u"subject"_qs, QUrl::FullyDecoded),
-                 u"Vantry "_qs + AboutSettings::supportDetails().version);
+            u"Vantry "_qs + AboutSettings::supportDetails().version);
         QVERIFY(query.queryItemValue(u"body"_qs, QUrl::FullyDecoded).startsWith(u"\n\n--\nVantry "_qs));
     }
 
@@ -103,7 +103,7 @@ private Q_SLOTS:
         auto defaults = UserDefaults::atPath(m_dir.filePath(u"about.conf"_qs));
         // An unreachable feed: nothing here checks, the controls only follow the configuration.
         Updater updater(configured ? u"http://127.0.0.1:9/appcast.xml"_qs : QString(),
-                        configured ? u"a2V5"_qs : QString(), u"1.0.0"_qs, &m_network, defaults.get());
+            configured ? u"a2V5"_qs : QString(), u"1.0.0"_qs, &m_network, defaults.get());
         AboutSettings about(&updater);
         QCOMPARE(about.findChild<QCheckBox *>(u"automaticUpdatesToggle"_qs)->isEnabled(), configured);
         QCOMPARE(about.findChild<QPushButton *>(u"checkForUpdatesButton"_qs)->isEnabled(), configured);
