@@ -226,7 +226,17 @@ void AboutSettings::copySupportDetails()
 
 void AboutSettings::contactSupport()
 {
-    if (openURL(supportDetails().mailURL())) {
+    // One question to the desktop at a time; repeated clicks would only start more of them.
+    if (m_contacting)
+        return;
+    m_contacting = true;
+    QCoro::connect(openURL(supportDetails().mailURL()), this, [this](bool opened) { showContactOutcome(opened); });
+}
+
+void AboutSettings::showContactOutcome(bool opened)
+{
+    m_contacting = false;
+    if (opened) {
         showWarning(m_supportNote, std::nullopt);
         return;
     }
