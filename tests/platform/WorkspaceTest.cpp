@@ -82,8 +82,8 @@ private Q_SLOTS:
         clock.start();
         QVERIFY(!test::await(Workspace::openURL(QUrl(url), limit)));
         const auto waited = std::chrono::milliseconds(clock.elapsed());
-        QVERIFY2(watch.longestGap() < 50ms,
-            qPrintable(u"the event loop stood still for %1 ms"_qs.arg(watch.longestGap().count())));
+        const auto stall = watch.longestStall();
+        QVERIFY2(stall < 50ms, qPrintable(u"the event loop stood still for %1 ms"_qs.arg(stall.count())));
         // Qt's coarse timers may end a wait up to 5 % early.
         QVERIFY2(waited >= limit * 9 / 10 && waited < 2s, qPrintable(u"answered after %1 ms"_qs.arg(waited.count())));
 

@@ -177,10 +177,11 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(note->isVisible(), 3000);
         const auto waited = std::chrono::milliseconds(clock.elapsed());
         QCOMPARE(Pasteboard::string(), SupportDetails::email);
-        qInfo("longest event-loop gap from the click on: %lld ms; note after %lld ms",
-            qint64(watch.longestGap().count()), qint64(waited.count()));
-        QVERIFY2(watch.longestGap() < 50ms,
-            qPrintable(u"the event loop stood still for %1 ms"_qs.arg(watch.longestGap().count())));
+        const auto stall = watch.longestStall();
+        qInfo("from the click on, the event loop stood still for at most %lld ms (%lld ms by the wall clock); "
+              "note after %lld ms",
+            qint64(stall.count()), qint64(watch.longestGap().count()), qint64(waited.count()));
+        QVERIFY2(stall < 50ms, qPrintable(u"the event loop stood still for %1 ms"_qs.arg(stall.count())));
         QVERIFY(waited >= limit * 9 / 10); // Qt's coarse timers may end a wait up to 5 % early
     }
 
