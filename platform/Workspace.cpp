@@ -1,5 +1,6 @@
 #include "platform/Workspace.h"
 
+#include <QCoroProcess>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -7,6 +8,7 @@
 #include <QStandardPaths>
 
 #include <array>
+#include <memory>
 
 namespace vantry {
 
@@ -21,66 +23,96 @@ struct TerminalFlavour
 };
 
 // Terminals that take a command as a single string (lxterminal -e, tilix -e) are deliberately absent.
-constexpr std::array<TerminalFlavour, 11> knownTerminals{{
-    {QLatin1StringView("x-terminal-emulator"), QLatin1StringView("-e")}, // Debian policy: like xterm -e
-    {QLatin1StringView("gnome-terminal"), QLatin1StringView("--")},
-    {QLatin1StringView("konsole"), QLatin1StringView("-e")},
-    {QLatin1StringView("xfce4-terminal"), QLatin1StringView("-x")},
-    {QLatin1StringView("mate-terminal"), QLatin1StringView("-x")},
-    {QLatin1StringView("terminator"), QLatin1StringView("-x")},
-    {QLatin1StringView("alacritty"), QLatin1StringView("-e")},
-    {QLatin1StringView("urxvt"), QLatin1StringView("-e")},
-    {QLatin1StringView("xterm"), QLatin1StringView("-e")},
-    {QLatin1StringView("ghostty"), QLatin1StringView("-e")},
-    {QLatin1StringView("wezterm"), QLatin1StringView("start --")},
-}};
+constexpr std::array<TerminalFlavour, 11> knownTerminals { {
+    { QLatin1StringView("x-terminal-emulator"), QLatin1StringView("-e") }, // Debian policy: like xterm -e
+    { QLatin1StringView("gnome-terminal"), QLatin1StringView("--") },
+    { QLatin1StringView("konsole"), QLatin1StringView("-e") },
+    { QLatin1StringView("xfce4-terminal"), QLatin1StringView("-x") },
+    { QLatin1StringView("mate-terminal"), QLatin1StringView("-x") },
+    { QLatin1StringView("terminator"), QLatin1StringView("-x") },
+    { QLatin1StringView("alacritty"), QLatin1StringView("-e") },
+    { QLatin1StringView("urxvt"), QLatin1StringView("-e") },
+    { QLatin1StringView("xterm"), QLatin1StringView("-e") },
+    { QLatin1StringView("ghostty"), QLatin1StringView("-e") },
+    { QLatin1StringView("wezterm"), QLatin1StringView("start --") },
+} };
 
 // Tried in this order after x-terminal-emulator and $TERMINAL.
-constexpr std::array<QLatin1StringView, 8> commonTerminals{{
-    QLatin1StringView("gnome-terminal"), QLatin1StringView("konsole"), QLatin1StringView("xfce4-terminal"),
-    QLatin1StringView("mate-terminal"), QLatin1StringView("terminator"), QLatin1StringView("alacritty"),
-    QLatin1StringView("urxvt"), QLatin1StringView("xterm"),
-}};
+constexpr std::array<QLatin1StringView, 8> commonTerminals { {
+    QLatin1StringView("gnome-terminal"),
+    QLatin1StringView("konsole"),
+    QLatin1StringView("xfce4-terminal"),
+    QLatin1StringView("mate-terminal"),
+    QLatin1StringView("terminator"),
+    QLatin1StringView("alacritty"),
+    QLatin1StringView("urxvt"),
+    QLatin1StringView("xterm"),
+} };
 
 QString executableName(const QUrl &application)
 {
     return QFileInfo(application.toLocalFile()).fileName();
 }
 
+enum class HandlerAnswer { Named, None, Unknown };
+
 // Qt hands such an address to xdg-open and reports success as soon as that has started, even when no program on
-// the desktop takes the scheme. Only a definite answer counts as "none": without xdg-mime, or when it fails, Qt
-// decides as before. Web and file addresses always have xdg-open's browser fallback.
-bool desktopHasNoHandler(const QUrl &url)
+// the desktop takes the scheme, so the desktop is asked first. The query runs beside the event loop: xdg-mime
+// takes seconds on some desktops, and a click must never freeze a window.
+QCoro::Task<HandlerAnswer> askForHandler(QString scheme, std::chrono::milliseconds limit)
 {
-    const QString scheme = url.scheme();
-    if (scheme == u"http" || scheme == u"https" || scheme == u"file")
-        return false;
     const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
     if (xdgMime.isEmpty())
-        return false;
-    QProcess query;
-    query.start(
-        xdgMime, { QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/") + scheme });
-    // A short local query; it runs on a click, never on a timer.
-    if (!query.waitForFinished(3000) || query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0) {
-        query.kill();
-        query.waitForFinished(1000);
-        return false;
+        co_return HandlerAnswer::Unknown;
+    auto query = std::make_unique<QProcess>();
+    query->start(xdgMime,
+        { QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/") + scheme },
+        QIODevice::ReadOnly);
+    // Named first: g++ 12 destroys temporaries of a co_await expression twice. A query that fails to start sends
+    // no finished signal; its wait ends at the limit.
+    auto process = qCoro(*query);
+    QCoro::Task<bool> finished = process.waitForFinished(limit);
+    co_await std::move(finished);
+    if (query->state() != QProcess::NotRunning) {
+        // Too late to count. Killed and left to the event loop to reap: destroying a running QProcess would wait.
+        QProcess *late = query.release();
+        QObject::connect(late, &QProcess::finished, late, &QObject::deleteLater);
+        QObject::connect(late, &QProcess::errorOccurred, late, [late](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart)
+                late->deleteLater();
+        });
+        late->kill();
+        co_return HandlerAnswer::Unknown;
     }
-    return query.readAllStandardOutput().trimmed().isEmpty();
+    if (query->error() == QProcess::FailedToStart || query->exitStatus() != QProcess::NormalExit
+        || query->exitCode() != 0)
+        co_return HandlerAnswer::Unknown;
+    co_return query->readAllStandardOutput().trimmed().isEmpty() ? HandlerAnswer::None : HandlerAnswer::Named;
 }
 
 } // namespace
 
-Workspace::Workspace() : Workspace(QProcessEnvironment::systemEnvironment()) {}
-
-Workspace::Workspace(QProcessEnvironment environment) : m_environment(std::move(environment)) {}
-
-bool Workspace::openURL(const QUrl &url)
+Workspace::Workspace()
+    : Workspace(QProcessEnvironment::systemEnvironment())
 {
-    if (desktopHasNoHandler(url))
-        return false;
-    return QDesktopServices::openUrl(url);
+}
+
+Workspace::Workspace(QProcessEnvironment environment)
+    : m_environment(std::move(environment))
+{
+}
+
+QCoro::Task<bool> Workspace::openURL(QUrl url, std::chrono::milliseconds limit)
+{
+    // Web and file addresses always have xdg-open's browser fallback.
+    const QString scheme = url.scheme();
+    if (scheme != u"http" && scheme != u"https" && scheme != u"file") {
+        // Only a handler the desktop names is worth handing the address to; without one, the caller says so.
+        QCoro::Task<HandlerAnswer> asking = askForHandler(scheme, limit);
+        if (co_await std::move(asking) != HandlerAnswer::Named)
+            co_return false;
+    }
+    co_return QDesktopServices::openUrl(url);
 }
 
 std::optional<QUrl> Workspace::urlForApplication(const QString &bundleIdentifier) const
@@ -133,7 +165,7 @@ std::optional<QStringList> Workspace::sshCommand(const QUrl &url)
 {
     if (!url.isValid() || url.scheme() != u"ssh" || url.host().isEmpty())
         return std::nullopt;
-    QStringList command{QStringLiteral("ssh")};
+    QStringList command { QStringLiteral("ssh") };
     const int port = url.port(22);
     if (port != 22)
         command << QStringLiteral("-p") << QString::number(port);

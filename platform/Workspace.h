@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 
+#include <chrono>
 #include <optional>
 
 namespace vantry {
@@ -19,9 +21,13 @@ public:
     /// Lookups read PATH and TERMINAL from `environment`.
     explicit Workspace(QProcessEnvironment environment);
 
-    /// Opens a URL with the desktop's handler for it (the browser for web addresses). False when it cannot be
-    /// started, or when the desktop names no handler for the URL's scheme (a mailto address without a mail app).
-    static bool openURL(const QUrl &url);
+    /// How long the desktop may take to name the handler for a URL's scheme before the answer counts as unknown.
+    static constexpr std::chrono::milliseconds handlerQueryLimit { 3000 };
+
+    /// Opens a URL with the desktop's handler for it (the browser for web addresses); the event loop runs on while
+    /// the desktop is asked. False when it cannot be started, or unless the desktop names a handler for the URL's
+    /// scheme within `limit`: a mailto address without a mail app, or with no answer in time, is never opened.
+    static QCoro::Task<bool> openURL(QUrl url, std::chrono::milliseconds limit = handlerQueryLimit);
 
     /// The installed executable that stands for the application, as a file URL; none when nothing here does.
     std::optional<QUrl> urlForApplication(const QString &bundleIdentifier) const;

@@ -49,10 +49,10 @@ AboutSettings::AboutSettings(Updater *updater, QWidget *parent)
     auto *footer = new QVBoxLayout;
     footer->setSpacing(2);
     QLabel *disclaimer = secondaryLabel(tr("Vantry is an independent app and is not affiliated with Ploi."), this);
-    QLabel *copyright = secondaryLabel(BundleInfo::value(QStringLiteral("NSHumanReadableCopyright")).value_or(QString()),
-                                       this);
+    QLabel *copyright
+        = secondaryLabel(BundleInfo::value(QStringLiteral("NSHumanReadableCopyright")).value_or(QString()), this);
     copyright->setObjectName(QStringLiteral("copyrightLabel"));
-    for (QLabel *label : {disclaimer, copyright}) {
+    for (QLabel *label : { disclaimer, copyright }) {
         label->setFont(settingsFonts::caption(label->font()));
         label->setAlignment(Qt::AlignHCenter);
         footer->addWidget(label);
@@ -175,8 +175,8 @@ QWidget *AboutSettings::linksSection()
     first->addStretch();
     auto *contact = new QPushButton(tr("Contact Support…"), box);
     contact->setObjectName(QStringLiteral("contactSupportButton"));
-    contact->setToolTip(tr("Write to %1; the mail names the versions of Vantry and of your system.")
-                            .arg(SupportDetails::email));
+    contact->setToolTip(
+        tr("Write to %1; the mail names the versions of Vantry and of your system.").arg(SupportDetails::email));
     connect(contact, &QPushButton::clicked, this, &AboutSettings::contactSupport);
     first->addWidget(contact);
     layout->addLayout(first);
@@ -201,9 +201,8 @@ QWidget *AboutSettings::linksSection()
 
 QWidget *AboutSettings::link(const QString &text, const QUrl &url, const QString &objectName)
 {
-    auto *label = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>").arg(url.toString().toHtmlEscaped(),
-                                                                          text.toHtmlEscaped()),
-                             this);
+    auto *label = new QLabel(
+        QStringLiteral("<a href=\"%1\">%2</a>").arg(url.toString().toHtmlEscaped(), text.toHtmlEscaped()), this);
     label->setObjectName(objectName);
     label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     connect(label, &QLabel::linkActivated, this, [this, url] { openURL(url); });
@@ -227,7 +226,17 @@ void AboutSettings::copySupportDetails()
 
 void AboutSettings::contactSupport()
 {
-    if (openURL(supportDetails().mailURL())) {
+    // One question to the desktop at a time; repeated clicks would only start more of them.
+    if (m_contacting)
+        return;
+    m_contacting = true;
+    QCoro::connect(openURL(supportDetails().mailURL()), this, [this](bool opened) { showContactOutcome(opened); });
+}
+
+void AboutSettings::showContactOutcome(bool opened)
+{
+    m_contacting = false;
+    if (opened) {
         showWarning(m_supportNote, std::nullopt);
         return;
     }

@@ -3,6 +3,7 @@
 #include "kit/ploi/SupportDetails.h"
 #include "kit/ploi/WebsiteLinks.h"
 
+#include <QCoroTask>
 #include <QUrl>
 #include <QWidget>
 
@@ -30,12 +31,13 @@ public:
     static SupportDetails supportDetails();
 
     void copySupportDetails();
-    /// Opens the support mail; when nothing can open it, says so, gives the address and puts it on the clipboard.
+    /// Opens the support mail once the desktop has answered; when nothing can open it, says so, gives the address
+    /// and puts it on the clipboard. A click while the desktop is still being asked is ignored.
     void contactSupport();
     bool copied() const { return m_copied; }
 
     /// Opens links and the mail address, false when the desktop could not; tests replace it.
-    std::function<bool(const QUrl &)> openURL;
+    std::function<QCoro::Task<bool>(const QUrl &)> openURL;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -46,9 +48,11 @@ private:
     QWidget *linksSection();
     QWidget *link(const QString &text, const QUrl &url, const QString &objectName);
     void showAcknowledgements();
+    void showContactOutcome(bool opened);
 
     Updater *m_updater;
     bool m_copied = false;
+    bool m_contacting = false;
     QToolButton *m_copyButton = nullptr;
     QCheckBox *m_automaticChecks = nullptr;
     QLabel *m_automaticChecksError = nullptr;

@@ -1,1 +1,1 @@
-vantry_add_test(test_workspace SOURCES WorkspaceTest.cpp LIBS vantry_platform LABELS platform)
+vantry_add_test(test_workspace SOURCES WorkspaceTest.cpp LIBS vantry_platform vantry_test_support LABELS platform)

@@ -3,10 +3,15 @@
 #include "app/shell/Updater.h"
 #include "platform/Pasteboard.h"
 #include "platform/UserDefaults.h"
+#include "platform/Workspace.h"
+#include "support/EventLoopWatch.h"
+#include "support/StandInPath.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCoroTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QPlainTextEdit>
@@ -15,9 +20,34 @@
 #include <QTest>
 #include <QUrlQuery>
 
+#include <chrono>
+#include <memory>
+
+using namespace std::chrono_literals;
 using namespace vantry;
 
 namespace {
+
+// Stands in for the desktop's opener: it takes a moment to answer, as a desktop asked for its mail app does.
+struct SlowOpener
+{
+    bool opens = false;
+    QList<QUrl> asked;
+    int answered = 0;
+
+    QCoro::Task<bool> open(QUrl url)
+    {
+        asked.append(url);
+        QCoro::Task<> answer = QCoro::sleepFor(100ms);
+        co_await std::move(answer);
+        ++answered;
+        co_return opens;
+    }
+    std::function<QCoro::Task<bool>(const QUrl &)> function()
+    {
+        return [this](const QUrl &url) { return open(url); };
+    }
+};
 
 void saveScreenshot(QWidget *widget, const QString &name)
 {
@@ -52,18 +82,21 @@ private Q_SLOTS:
     void contactSupportOpensTheMailLink()
     {
         AboutSettings about(nullptr);
-        QList<QUrl> opened;
-        about.openURL = [&opened](const QUrl &url) {
-            opened.append(url);
-            return true;
-        };
+        SlowOpener opener { .opens = true };
+        about.openURL = opener.function();
+        auto *note = about.findChild<QLabel *>(u"contactSupportNote"_qs);
+        Pasteboard::setString(u"something else"_qs);
         about.findChild<QPushButton *>(u"contactSupportButton"_qs)->click();
-        QCOMPARE(opened.size(), 1);
-        QCOMPARE(opened[0].scheme(), u"mailto"_qs);
-        const QUrlQuery query(opened[0]);
+        QCOMPARE(opener.asked.size(), 1);
+        QCOMPARE(opener.asked[0].scheme(), u"mailto"_qs);
+        const QUrlQuery query(opener.asked[0]);
         QCOMPARE(query.queryItemValue(u"subject"_qs, QUrl::FullyDecoded),
-                 u"Vantry "_qs + AboutSettings::supportDetails().version);
+            u"Vantry "_qs + AboutSettings::supportDetails().version);
         QVERIFY(query.queryItemValue(u"body"_qs, QUrl::FullyDecoded).startsWith(u"\n\n--\nVantry "_qs));
+
+        QTRY_COMPARE(opener.answered, 1);
+        QVERIFY(note->isHidden());
+        QCOMPARE(Pasteboard::string(), u"something else"_qs);
     }
 
     // Without a mail app the user is told, and gets the address to write to, selectable and on the clipboard.
@@ -72,22 +105,84 @@ private Q_SLOTS:
         AboutSettings about(nullptr);
         about.resize(500, 440); // the settings window's tab
         about.show();
-        bool opens = false;
-        about.openURL = [&opens](const QUrl &) { return opens; };
+        SlowOpener opener;
+        about.openURL = opener.function();
         auto *note = about.findChild<QLabel *>(u"contactSupportNote"_qs);
+        auto *button = about.findChild<QPushButton *>(u"contactSupportButton"_qs);
         QVERIFY(note && !note->isVisible());
         Pasteboard::setString(u"something else"_qs);
 
-        about.findChild<QPushButton *>(u"contactSupportButton"_qs)->click();
-        QVERIFY(note->isVisible());
+        button->click();
+        QVERIFY(!note->isVisible()); // still asking
+        QTRY_VERIFY(note->isVisible());
         QVERIFY2(note->text().contains(SupportDetails::email), qPrintable(note->text()));
         QVERIFY(note->textInteractionFlags() & Qt::TextSelectableByMouse);
         QCOMPARE(Pasteboard::string(), SupportDetails::email);
         saveScreenshot(&about, u"about-no-mail-app.png"_qs);
 
-        opens = true;
+        opener.opens = true;
+        button->click();
+        QTRY_VERIFY(!note->isVisible());
+        QCOMPARE(opener.asked.size(), 2);
+    }
+
+    // Clicks while the desktop is being asked start no further questions; once it has answered, a click asks again.
+    void contactSupportAsksOneQuestionAtATime()
+    {
+        AboutSettings about(nullptr);
+        SlowOpener opener;
+        about.openURL = opener.function();
+        auto *button = about.findChild<QPushButton *>(u"contactSupportButton"_qs);
+        Pasteboard::setString(u"something else"_qs);
+        for (int click = 0; click < 3; ++click)
+            button->click();
+        QCOMPARE(opener.asked.size(), 1);
+        QTRY_COMPARE(Pasteboard::string(), SupportDetails::email);
+        button->click();
+        QCOMPARE(opener.asked.size(), 2);
+        QTRY_COMPARE(opener.answered, 2); // the opener outlives its answers
+    }
+
+    // The tab may close while the desktop is being asked: the late answer then changes nothing.
+    void contactSupportAnswerAfterTheTabIsGone()
+    {
+        SlowOpener opener;
+        auto about = std::make_unique<AboutSettings>(nullptr);
+        about->openURL = opener.function();
+        Pasteboard::setString(u"something else"_qs);
+        about->findChild<QPushButton *>(u"contactSupportButton"_qs)->click();
+        about.reset();
+        QTRY_COMPARE(opener.answered, 1);
+        QCOMPARE(Pasteboard::string(), u"something else"_qs);
+    }
+
+    // The desktop's own query, slower than its limit: the window keeps turning from the click on, and once the limit
+    // has passed the user is told and has the address.
+    void contactSupportStaysResponsiveWhileTheDesktopIsSlow()
+    {
+        test::StandInPath path;
+        QVERIFY(path.isValid());
+        QVERIFY(path.addScript(u"xdg-mime"_qs, "exec /bin/sleep 5\n"));
+        const auto limit = 500ms;
+        AboutSettings about(nullptr);
+        about.openURL = [limit](const QUrl &url) { return Workspace::openURL(url, limit); };
+        about.show();
+        auto *note = about.findChild<QLabel *>(u"contactSupportNote"_qs);
+        Pasteboard::setString(u"something else"_qs);
+
+        test::EventLoopWatch watch;
+        QElapsedTimer clock;
+        clock.start();
         about.findChild<QPushButton *>(u"contactSupportButton"_qs)->click();
-        QVERIFY(!note->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(note->isVisible(), 3000);
+        const auto waited = std::chrono::milliseconds(clock.elapsed());
+        QCOMPARE(Pasteboard::string(), SupportDetails::email);
+        const auto stall = watch.longestStall();
+        qInfo("from the click on, the event loop stood still for at most %lld ms (%lld ms by the wall clock); "
+              "note after %lld ms",
+            qint64(stall.count()), qint64(watch.longestGap().count()), qint64(waited.count()));
+        QVERIFY2(stall < 50ms, qPrintable(u"the event loop stood still for %1 ms"_qs.arg(stall.count())));
+        QVERIFY(waited >= limit * 9 / 10); // Qt's coarse timers may end a wait up to 5 % early
     }
 
     void updateControlsFollowConfiguration_data()
@@ -103,7 +198,7 @@ private Q_SLOTS:
         auto defaults = UserDefaults::atPath(m_dir.filePath(u"about.conf"_qs));
         // An unreachable feed: nothing here checks, the controls only follow the configuration.
         Updater updater(configured ? u"http://127.0.0.1:9/appcast.xml"_qs : QString(),
-                        configured ? u"a2V5"_qs : QString(), u"1.0.0"_qs, &m_network, defaults.get());
+            configured ? u"a2V5"_qs : QString(), u"1.0.0"_qs, &m_network, defaults.get());
         AboutSettings about(&updater);
         QCOMPARE(about.findChild<QCheckBox *>(u"automaticUpdatesToggle"_qs)->isEnabled(), configured);
         QCOMPARE(about.findChild<QPushButton *>(u"checkForUpdatesButton"_qs)->isEnabled(), configured);
