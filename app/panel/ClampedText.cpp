@@ -19,6 +19,16 @@ ClampedText::ClampedText(const QString &text, int maximumLines, QWidget *parent)
     setSizePolicy(policy);
 }
 
+void ClampedText::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
 namespace {
 
 // How far a line's ink reaches left of where it is drawn: the overhang of its first glyph (the tail of a "j", an

@@ -21,6 +21,7 @@ public:
     ClampedText(const QString &text, int maximumLines, QWidget *parent = nullptr);
 
     const QString &text() const { return m_text; }
+    void setText(const QString &text);
     // The lines shown at the current width, each on a baseline of lineBox() below the one before.
     QStringList lines() const { return wrap(m_text, font(), width(), m_maximumLines); }
     static QStringList wrap(const QString &text, const QFont &font, int width, int maximumLines);

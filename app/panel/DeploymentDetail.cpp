@@ -1,5 +1,6 @@
 #include "app/panel/DeploymentDetail.h"
 
+#include "app/panel/ClampedText.h"
 #include "app/panel/DeploymentDot.h"
 #include "app/panel/ElidedLabel.h"
 #include "app/panel/LogView.h"
@@ -23,7 +24,10 @@
 namespace vantry {
 
 DeploymentDetail::DeploymentDetail(ServerStore *store, const Site &site, const Deployment &deployment, QWidget *parent)
-    : QWidget(parent), m_store(store), m_site(site), m_deployment(deployment)
+    : QWidget(parent)
+    , m_store(store)
+    , m_site(site)
+    , m_deployment(deployment)
 {
     setObjectName(u"deploymentDetail"_qs);
     auto *column = new QVBoxLayout(this);
@@ -47,12 +51,10 @@ DeploymentDetail::DeploymentDetail(ServerStore *store, const Site &site, const D
     statusLine->addStretch();
     texts->addLayout(statusLine);
 
-    m_commitTitle = new QLabel(this);
+    // At most two lines; a longer message ends in an ellipsis rather than in a line cut through.
+    m_commitTitle = new ClampedText(QString(), 2, this);
     m_commitTitle->setObjectName(u"commitTitle"_qs);
     m_commitTitle->setFont(MenuFont::system(15, QFont::DemiBold));
-    m_commitTitle->setWordWrap(true);
-    m_commitTitle->setTextFormat(Qt::PlainText);
-    m_commitTitle->setMaximumHeight(2 * m_commitTitle->fontMetrics().lineSpacing()); // at most two lines
     texts->addWidget(m_commitTitle);
 
     m_metaLine = new ElidedLabel(QString(), Qt::ElideRight, this);
@@ -128,27 +130,27 @@ void DeploymentDetail::loadLog()
     [[maybe_unused]] QCoro::Task<> job = run(this, m_store, m_site, m_deployment.id);
 }
 
-QCoro::Task<> DeploymentDetail::run(QPointer<DeploymentDetail> pane, QPointer<ServerStore> store, Site site,
-                                    QString deploymentID)
+QCoro::Task<> DeploymentDetail::run(
+    QPointer<DeploymentDetail> pane, QPointer<ServerStore> store, Site site, QString deploymentID)
 {
     const LogResult result = co_await fetchLog(store, site, deploymentID);
     if (pane)
         pane->applyLog(result);
 }
 
-QCoro::Task<DeploymentDetail::LogResult> DeploymentDetail::fetchLog(QPointer<ServerStore> store, Site site,
-                                                                    QString deploymentID)
+QCoro::Task<DeploymentDetail::LogResult> DeploymentDetail::fetchLog(
+    QPointer<ServerStore> store, Site site, QString deploymentID)
 {
     if (!store)
-        co_return LogResult{std::nullopt, QString()};
+        co_return LogResult { std::nullopt, QString() };
     try {
         // Named first: g++ 12 frees the awaited value early when the co_await sits inside a braced initializer.
         QString log = co_await store->deployLog(site, deploymentID);
-        co_return LogResult{std::move(log), QString()};
+        co_return LogResult { std::move(log), QString() };
     } catch (const Error &error) {
-        co_return LogResult{std::nullopt, error.userMessage()};
+        co_return LogResult { std::nullopt, error.userMessage() };
     } catch (const std::exception &error) {
-        co_return LogResult{std::nullopt, QString::fromUtf8(error.what())};
+        co_return LogResult { std::nullopt, QString::fromUtf8(error.what()) };
     }
 }
 
@@ -207,9 +209,7 @@ void DeploymentDetail::updateLogArea()
     case Area::log:
         m_logArea = new LogView(*m_log, m_deployment.status.kind() == DeploymentStatus::failed, this);
         break;
-    case Area::error:
-        m_logArea = centredMessage(*m_error);
-        break;
+    case Area::error: m_logArea = centredMessage(*m_error); break;
     case Area::progress: {
         m_logArea = new QWidget(this);
         auto *centre = new QVBoxLayout(m_logArea);
@@ -218,9 +218,7 @@ void DeploymentDetail::updateLogArea()
         centre->addWidget(spinner, 0, Qt::AlignCenter);
         break;
     }
-    case Area::notRun:
-        m_logArea = centredMessage(u"Ploi keeps a log only for deploys that ran."_qs);
-        break;
+    case Area::notRun: m_logArea = centredMessage(u"Ploi keeps a log only for deploys that ran."_qs); break;
     }
     m_logLayout->addWidget(m_logArea);
 }

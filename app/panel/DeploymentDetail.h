@@ -16,6 +16,7 @@ class QVBoxLayout;
 
 namespace vantry {
 
+class ClampedText;
 class DeploymentDot;
 class ElidedLabel;
 class LogView;
@@ -58,8 +59,8 @@ private:
         QString error;
     };
     static QCoro::Task<LogResult> fetchLog(QPointer<ServerStore> store, Site site, QString deploymentID);
-    static QCoro::Task<> run(QPointer<DeploymentDetail> pane, QPointer<ServerStore> store, Site site,
-                             QString deploymentID);
+    static QCoro::Task<> run(
+        QPointer<DeploymentDetail> pane, QPointer<ServerStore> store, Site site, QString deploymentID);
 
     void loadLog();
     void applyLog(const LogResult &result);
@@ -79,7 +80,7 @@ private:
 
     DeploymentDot *m_dot = nullptr;
     QLabel *m_statusTitle = nullptr;
-    QLabel *m_commitTitle = nullptr;
+    ClampedText *m_commitTitle = nullptr;
     ElidedLabel *m_metaLine = nullptr;
     QPushButton *m_copyLog = nullptr;
     QVBoxLayout *m_logLayout = nullptr;

@@ -1,5 +1,7 @@
 #include "DeploysFixture.h"
+#include "DrawnText.h"
 
+#include "app/panel/ClampedText.h"
 #include "app/panel/DeploymentDetail.h"
 #include "app/panel/DeploymentRow.h"
 #include "app/panel/DeploysView.h"
@@ -50,7 +52,7 @@ private:
     DeploymentDetail *openDeploy(const QJsonObject &deployment, const std::optional<FakeResponse> &log)
     {
         const qint64 id = m_nextSite++;
-        m_fixture->server.on("GET", DeploysFixture::deploymentsPath(id), FakePloiServer::page({deployment}));
+        m_fixture->server.on("GET", DeploysFixture::deploymentsPath(id), FakePloiServer::page({ deployment }));
         if (log)
             m_fixture->server.on("GET", DeploysFixture::logPath(id, deployment.value(u"id").toString()), *log);
         DeploysWindow::open(m_fixture->site(id), u"web-1"_qs, std::nullopt, *m_fixture->store);
@@ -84,7 +86,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, status);
         const qint64 id = m_nextSite;
-        DeploymentDetail *detail = openDeploy(DeploysFixture::deployment(u"r1"_qs, status), DeploysFixture::logAnswer(u"x"_qs));
+        DeploymentDetail *detail
+            = openDeploy(DeploysFixture::deployment(u"r1"_qs, status), DeploysFixture::logAnswer(u"x"_qs));
         QVERIFY(detail);
         QCOMPARE(logMessage(detail), notRunText);
         QTest::qWait(100);
@@ -109,8 +112,8 @@ private Q_SLOTS:
         QFETCH(QString, status);
         QFETCH(QString, log);
         QFETCH(QString, highlighted);
-        DeploymentDetail *detail = openDeploy(DeploysFixture::deployment(u"f1"_qs, status),
-                                              DeploysFixture::logAnswer(log).withLatency(150));
+        DeploymentDetail *detail
+            = openDeploy(DeploysFixture::deployment(u"f1"_qs, status), DeploysFixture::logAnswer(log).withLatency(150));
         QVERIFY(detail);
         auto *copy = detail->findChild<QPushButton *>(u"copyLogButton"_qs);
         QVERIFY(!copy->isVisible()); // not while the log loads
@@ -124,7 +127,7 @@ private Q_SLOTS:
         QCOMPARE(view->extraSelections().size(), highlighted.isEmpty() ? 0 : 1);
         if (!highlighted.isEmpty())
             QCOMPARE(view->extraSelections().first().cursor.selectedText().replace(QChar::ParagraphSeparator, u'\n'),
-                     highlighted);
+                highlighted);
         if (status == u"success")
             QCOMPARE(view->verticalScrollBar()->value(), 0);
         else
@@ -136,8 +139,8 @@ private Q_SLOTS:
 
     void failedFetchShowsItsMessage()
     {
-        DeploymentDetail *detail =
-            openDeploy(DeploysFixture::deployment(u"e1"_qs, u"success"_qs), FakePloiServer::json(500, QByteArray("{}")));
+        DeploymentDetail *detail = openDeploy(
+            DeploysFixture::deployment(u"e1"_qs, u"success"_qs), FakePloiServer::json(500, QByteArray("{}")));
         QVERIFY(detail);
         QTRY_COMPARE(logMessage(detail), PloiAPIError::makeServer(500).userMessage());
         QVERIFY(!detail->findChild<QPushButton *>(u"copyLogButton"_qs)->isVisible());
@@ -147,11 +150,11 @@ private Q_SLOTS:
     void deployThatFinishesAfterAReload()
     {
         const qint64 id = m_nextSite;
-        DeploymentDetail *detail =
-            openDeploy(DeploysFixture::deployment(u"g1"_qs, u"deploying"_qs), DeploysFixture::logAnswer(u"all good"_qs));
+        DeploymentDetail *detail = openDeploy(
+            DeploysFixture::deployment(u"g1"_qs, u"deploying"_qs), DeploysFixture::logAnswer(u"all good"_qs));
         QVERIFY(detail);
         m_fixture->server.on("GET", DeploysFixture::deploymentsPath(id),
-                             FakePloiServer::page({DeploysFixture::deployment(u"g1"_qs, u"success"_qs)}));
+            FakePloiServer::page({ DeploysFixture::deployment(u"g1"_qs, u"success"_qs) }));
         DeploysWindow::window(id)->view()->reload();
         QTRY_VERIFY(detail->logView());
         QCOMPARE(DeploysWindow::window(id)->view()->detail(), detail);
@@ -165,9 +168,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("statusTitle");
         QTest::addColumn<QString>("commitTitle");
         QTest::addColumn<QString>("rowTitle");
-        QTest::newRow("with message")
-            << DeploysFixture::deployment(u"h1"_qs, u"failed"_qs, u"\nFix checkout totals\n\nDetails"_qs)
-            << u"Failed"_qs << u"Fix checkout totals"_qs << u"Fix checkout totals"_qs;
+        QTest::newRow("with message") << DeploysFixture::deployment(
+            u"h1"_qs, u"failed"_qs, u"\nFix checkout totals\n\nDetails"_qs)
+                                      << u"Failed"_qs << u"Fix checkout totals"_qs << u"Fix checkout totals"_qs;
         QTest::newRow("without message") << DeploysFixture::deployment(u"h2"_qs, u"deploying"_qs) << u"Deploying"_qs
                                          << u"No commit message"_qs << u"Deploying"_qs;
     }
@@ -180,8 +183,26 @@ private Q_SLOTS:
         DeploymentDetail *detail = openDeploy(deployment, DeploysFixture::logAnswer(u"log"_qs));
         QVERIFY(detail);
         QCOMPARE(detail->findChild<QLabel *>(u"statusTitle"_qs)->text(), statusTitle);
-        QCOMPARE(detail->findChild<QLabel *>(u"commitTitle"_qs)->text(), commitTitle);
+        QCOMPARE(detail->findChild<ClampedText *>(u"commitTitle"_qs)->text(), commitTitle);
         QCOMPARE(DeploymentRow::title(detail->deployment()), rowTitle);
+    }
+
+    // A message longer than two lines ends in an ellipsis on the second, drawn whole, whatever the font.
+    void longCommitTitle()
+    {
+        const QString subject = u"Bring the checkout's discount rules, typography and payment gateway adapters in "
+                                "line with the quarterly pricing update for every storefront"_qs;
+        DeploymentDetail *detail = openDeploy(
+            DeploysFixture::deployment(u"l1"_qs, u"success"_qs, subject), DeploysFixture::logAnswer(u"log"_qs));
+        QVERIFY(detail);
+        auto *title = detail->findChild<ClampedText *>(u"commitTitle"_qs);
+        QTRY_VERIFY(title->isVisible() && title->width() > 0);
+        QCOMPARE(title->text(), subject);
+        const QStringList lines = title->lines();
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines.last().endsWith(u'\u2026'), qPrintable(lines.last()));
+        QVERIFY(title->height() >= title->heightForWidth(title->width()));
+        QVERIFY(panelTest::drawnWhole(*title));
     }
 
     void openInPloi()
@@ -191,7 +212,7 @@ private Q_SLOTS:
         QVERIFY(detail);
         m_opened.clear();
         QTest::mouseClick(detail->findChild<QPushButton *>(u"openInPloiButton"_qs), Qt::LeftButton);
-        QCOMPARE(m_opened, QList<QUrl>{PloiDashboard::site(DeploysFixture::serverID, id)});
+        QCOMPARE(m_opened, QList<QUrl> { PloiDashboard::site(DeploysFixture::serverID, id) });
     }
 
     void metaLine_data()
@@ -202,13 +223,14 @@ private Q_SLOTS:
         QTest::addColumn<QLocale>("locale");
         QTest::addColumn<QString>("expected");
         const QLocale us(QLocale::English, QLocale::UnitedStates);
-        QTest::newRow("all") << std::optional<QString>(u"0123456789abcdef0123"_qs) << std::optional<QString>(u"GitHub"_qs)
-                             << true << us << u"0123456789ab · via GitHub · Dec 16, 9:05 AM"_qs;
+        QTest::newRow("all") << std::optional<QString>(u"0123456789abcdef0123"_qs)
+                             << std::optional<QString>(u"GitHub"_qs) << true << us
+                             << u"0123456789ab · via GitHub · Dec 16, 9:05 AM"_qs;
         // Its short time format carries seconds; the meta line shows hour and minute only.
         QTest::newRow("C locale") << std::optional<QString>() << std::optional<QString>() << true << QLocale::c()
                                   << u"16 Dec, 09:05"_qs;
-        QTest::newRow("short hash whole") << std::optional<QString>(u"abc12"_qs) << std::optional<QString>()
-                                          << false << us << u"abc12"_qs;
+        QTest::newRow("short hash whole")
+            << std::optional<QString>(u"abc12"_qs) << std::optional<QString>() << false << us << u"abc12"_qs;
         QTest::newRow("nothing") << std::optional<QString>() << std::optional<QString>() << false << us << QString();
     }
     void metaLine()
@@ -218,7 +240,7 @@ private Q_SLOTS:
         QFETCH(bool, withTime);
         QFETCH(QLocale, locale);
         QFETCH(QString, expected);
-        Deployment deployment{.id = u"m"_qs, .commitHash = hash, .source = source};
+        Deployment deployment { .id = u"m"_qs, .commitHash = hash, .source = source };
         if (withTime)
             deployment.createdAt = QDateTime(QDate(2026, 12, 16), QTime(9, 5, 30), Qt::LocalTime);
         QCOMPARE(DeploymentDetail::metaLine(deployment, locale), expected);
@@ -236,11 +258,11 @@ private Q_SLOTS:
         QFETCH(QString, status);
         QFETCH(QString, expected);
         const QDateTime now(QDate(2026, 12, 16), QTime(12, 0), Qt::UTC);
-        const Deployment deployment{.id = u"s"_qs,
-                                    .status = DeploymentStatus::parse(status),
-                                    .commitHash = u"0123456789"_qs,
-                                    .source = u"GitHub"_qs,
-                                    .createdAt = now.addSecs(-2 * 3600)};
+        const Deployment deployment { .id = u"s"_qs,
+            .status = DeploymentStatus::parse(status),
+            .commitHash = u"0123456789"_qs,
+            .source = u"GitHub"_qs,
+            .createdAt = now.addSecs(-2 * 3600) };
         QCOMPARE(DeploymentRow::subtitle(deployment, now), expected);
     }
 };
