@@ -11,6 +11,9 @@ namespace vantry {
 class PanelColors
 {
 public:
+    /// What icons and other graphics need against their background (WCAG AA).
+    static constexpr double graphicContrast = 3.0;
+
     explicit PanelColors(const QPalette &palette);
 
     /// A palette counts as dark when its window colour is dark.

@@ -1,5 +1,6 @@
 #include "app/shell/AboutSettings.h"
 
+#include "app/panel/PaletteIcon.h"
 #include "app/panel/TextColor.h"
 #include "app/shell/AcknowledgementsSheet.h"
 #include "app/shell/SettingsFonts.h"
@@ -8,7 +9,6 @@
 #include "kit/store/SettingsStorage.h"
 #include "platform/BundleInfo.h"
 #include "platform/Pasteboard.h"
-#include "platform/SymbolIcon.h"
 #include "platform/SystemRelease.h"
 #include "platform/Workspace.h"
 
@@ -106,7 +106,7 @@ QWidget *AboutSettings::identitySection()
     m_copyButton->setObjectName(QStringLiteral("copyVersionButton"));
     m_copyButton->setAutoRaise(true);
     m_copyButton->setFocusPolicy(Qt::NoFocus);
-    m_copyButton->setIcon(SymbolIcon::icon(QStringLiteral("doc.on.doc")));
+    m_copyButton->setIcon(PaletteIcon::symbol(QStringLiteral("doc.on.doc"), m_copyButton));
     m_copyButton->setToolTip(tr("Copy the version of Vantry and of your system"));
     connect(m_copyButton, &QToolButton::clicked, this, &AboutSettings::copySupportDetails);
     versionRow->addWidget(m_copyButton);
@@ -222,7 +222,7 @@ void AboutSettings::copySupportDetails()
 {
     Pasteboard::setString(supportDetails().text);
     m_copied = true;
-    m_copyButton->setIcon(SymbolIcon::icon(QStringLiteral("checkmark")));
+    m_copyButton->setIcon(PaletteIcon::symbol(QStringLiteral("checkmark"), m_copyButton));
 }
 
 void AboutSettings::contactSupport()

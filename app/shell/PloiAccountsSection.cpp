@@ -1,13 +1,13 @@
 #include "app/shell/PloiAccountsSection.h"
 
 #include "app/panel/ConfirmDestructiveAction.h"
+#include "app/panel/PaletteIcon.h"
 #include "app/panel/TextColor.h"
 #include "app/shell/SettingsFonts.h"
 #include "kit/Error.h"
 #include "kit/ploi/PloiDashboard.h"
 #include "kit/store/ServerStore.h"
 #include "platform/PanelColors.h"
-#include "platform/SymbolIcon.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -185,7 +185,7 @@ QWidget *PloiAccountsSection::makeRow(const PloiAccount &account)
 
     auto *menuButton = new QToolButton(row);
     menuButton->setObjectName(u"accountMenuButton"_qs);
-    const QIcon icon = SymbolIcon::icon(u"ellipsis.circle"_qs);
+    const QIcon icon = PaletteIcon::symbol(u"ellipsis.circle"_qs, menuButton);
     if (icon.isNull())
         menuButton->setText(u"…"_qs); // no icon theme at all: still something to click
     else

@@ -30,7 +30,7 @@ bool inView(QWidget *root, const QString &name);
 QStringList shownScrollBars(QWidget *root);
 // The first vertical scroll bar on show in `root`, if any.
 QScrollBar *shownScrollBar(QWidget *root);
-// A dark palette such as a dark desktop theme sets.
+// A dark palette such as a dark desktop theme sets (Breeze Dark's colours).
 QPalette darkPalette();
 // The texts of the visible banners of one kind.
 QStringList bannerTexts(QWidget *root, const QString &name);
