@@ -8,6 +8,7 @@
 #include "app/shell/WarningLabel.h"
 #include "kit/store/SettingsStorage.h"
 #include "platform/BundleInfo.h"
+#include "platform/PanelColors.h"
 #include "platform/Pasteboard.h"
 #include "platform/SystemRelease.h"
 #include "platform/Workspace.h"
@@ -28,7 +29,7 @@ namespace {
 QLabel *secondaryLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
-    setTextColor(label, label->palette().color(QPalette::PlaceholderText));
+    setTextColor(label, PanelColors(label->palette()).secondary());
     return label;
 }
 
@@ -201,9 +202,7 @@ QWidget *AboutSettings::linksSection()
 
 QWidget *AboutSettings::link(const QString &text, const QUrl &url, const QString &objectName)
 {
-    auto *label = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>").arg(url.toString().toHtmlEscaped(),
-                                                                          text.toHtmlEscaped()),
-                             this);
+    auto *label = new QLabel(readableLink(url, text, palette()), this);
     label->setObjectName(objectName);
     label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     connect(label, &QLabel::linkActivated, this, [this, url] { openURL(url); });

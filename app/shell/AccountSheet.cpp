@@ -111,9 +111,7 @@ AccountSheet::AccountSheet(ServerStore &store, Mode mode, std::function<void(con
     layout->addWidget(m_hintLabel);
 
     auto *buttons = new QHBoxLayout;
-    auto *link = new QLabel(u"<a href=\"%1\">%2</a>"_qs.arg(PloiDashboard::apiKeys().toString(QUrl::FullyEncoded),
-                                tr("Create a token in Ploi").toHtmlEscaped()),
-        this);
+    auto *link = new QLabel(readableLink(PloiDashboard::apiKeys(), tr("Create a token in Ploi"), palette()), this);
     link->setObjectName(u"createTokenLink"_qs);
     link->setFont(settingsFonts::caption(font()));
     link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);

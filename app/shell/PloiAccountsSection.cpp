@@ -78,9 +78,7 @@ PloiAccountsSection::PloiAccountsSection(ServerStore &store, std::function<void(
     content->addLayout(m_rows);
 
     auto *addRow = new QHBoxLayout;
-    auto *link = new QLabel(u"<a href=\"%1\">%2</a>"_qs.arg(PloiDashboard::apiKeys().toString(QUrl::FullyEncoded),
-                                tr("Create a token in Ploi").toHtmlEscaped()),
-        box);
+    auto *link = new QLabel(readableLink(PloiDashboard::apiKeys(), tr("Create a token in Ploi"), palette()), box);
     link->setObjectName(u"createTokenLink"_qs);
     link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     connect(link, &QLabel::linkActivated, this, [this] {

@@ -3,6 +3,9 @@
 #include "app/panel/ClampedText.h"
 #include "platform/PanelColors.h"
 
+#include <QHash>
+#include <QSet>
+
 namespace vantry::panelTest {
 
 bool inView(QWidget *root, const QString &name)
@@ -51,6 +54,37 @@ QPalette darkPalette()
     for (const auto role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
         p.setColor(QPalette::Disabled, role, disabled);
     return p;
+}
+
+QColor commonColor(const QImage &image, const QRect &area)
+{
+    QHash<QRgb, int> counts;
+    const QRect inside = area & image.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb common = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            common = it.key();
+        }
+    }
+    return QColor::fromRgb(common);
+}
+
+double inkContrast(const QImage &image, const QRect &area, const QColor &background)
+{
+    QSet<QRgb> seen;
+    const QRect inside = area & image.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            seen.insert(image.pixel(x, y));
+    double best = 1;
+    for (const QRgb pixel : std::as_const(seen))
+        best = std::max(best, PanelColors::contrastRatio(QColor::fromRgb(pixel), background));
+    return best;
 }
 
 QStringList bannerTexts(QWidget *root, const QString &name)

@@ -5,3 +5,6 @@ set(VANTRY_LOOKS_SUPPORT ${CMAKE_CURRENT_LIST_DIR}/WindowLooks.h ${CMAKE_CURRENT
 vantry_add_test(test_window_icons SOURCES ${CMAKE_CURRENT_LIST_DIR}/WindowIconsTest.cpp ${VANTRY_LOOKS_SUPPORT}
                 LIBS vantry_app vantry_test_support LABELS app TIMEOUT 180 NOTIFICATIONS
                 SCREEN ${CMAKE_CURRENT_LIST_DIR}/screen-1280x800.json)
+vantry_add_test(test_window_texts SOURCES ${CMAKE_CURRENT_LIST_DIR}/WindowTextsTest.cpp ${VANTRY_LOOKS_SUPPORT}
+                LIBS vantry_app vantry_test_support LABELS app TIMEOUT 180 NOTIFICATIONS
+                SCREEN ${CMAKE_CURRENT_LIST_DIR}/screen-1280x800.json)
