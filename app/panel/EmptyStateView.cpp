@@ -2,6 +2,7 @@
 
 #include "app/panel/MenuFont.h"
 #include "app/panel/SymbolLabel.h"
+#include "app/panel/TextButton.h"
 #include "app/panel/TextColor.h"
 #include "platform/PanelColors.h"
 
@@ -40,7 +41,7 @@ EmptyStateView::EmptyStateView(const QString &systemImage, const QString &title,
 
     if (actionTitle && action) {
         stack->addSpacing(4);
-        m_button = new QPushButton(*actionTitle, this);
+        m_button = new TextButton(*actionTitle, this);
         m_button->setObjectName(u"emptyStateButton"_qs);
         m_button->setDefault(true);
         // The prominent look: filled with the accent colour, deepened as far as its text needs.

@@ -1,6 +1,7 @@
 #include "app/shell/AboutSettings.h"
 
 #include "app/panel/PaletteIcon.h"
+#include "app/panel/TextButton.h"
 #include "app/panel/TextColor.h"
 #include "app/shell/AcknowledgementsSheet.h"
 #include "app/shell/SettingsFonts.h"
@@ -148,7 +149,7 @@ QWidget *AboutSettings::updatesSection()
     auto *row = new QHBoxLayout;
     row->addWidget(link(tr("What's New in Vantry"), websiteLinks().changelog, QStringLiteral("changelogLink")));
     row->addStretch();
-    auto *check = new QPushButton(tr("Check for Updates…"), box);
+    auto *check = new TextButton(tr("Check for Updates…"), box);
     check->setObjectName(QStringLiteral("checkForUpdatesButton"));
     check->setEnabled(configured);
     connect(check, &QPushButton::clicked, this, [this] {
@@ -174,7 +175,7 @@ QWidget *AboutSettings::linksSection()
     auto *first = new QHBoxLayout;
     first->addWidget(link(WebsiteLinks::defaultBase().host(), websiteLinks().home, QStringLiteral("homeLink")));
     first->addStretch();
-    auto *contact = new QPushButton(tr("Contact Support…"), box);
+    auto *contact = new TextButton(tr("Contact Support…"), box);
     contact->setObjectName(QStringLiteral("contactSupportButton"));
     contact->setToolTip(tr("Write to %1; the mail names the versions of Vantry and of your system.")
                             .arg(SupportDetails::email));
@@ -192,7 +193,7 @@ QWidget *AboutSettings::linksSection()
     second->addWidget(link(tr("Terms"), websiteLinks().terms, QStringLiteral("termsLink")));
     second->addWidget(link(tr("Imprint"), websiteLinks().imprint, QStringLiteral("imprintLink")));
     second->addStretch();
-    auto *acknowledgements = new QPushButton(tr("Acknowledgements…"), box);
+    auto *acknowledgements = new TextButton(tr("Acknowledgements…"), box);
     acknowledgements->setObjectName(QStringLiteral("acknowledgementsButton"));
     connect(acknowledgements, &QPushButton::clicked, this, &AboutSettings::showAcknowledgements);
     second->addWidget(acknowledgements);

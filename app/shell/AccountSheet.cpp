@@ -1,6 +1,7 @@
 #include "app/shell/AccountSheet.h"
 
 #include "app/panel/Spinner.h"
+#include "app/panel/TextButton.h"
 #include "app/panel/TextColor.h"
 #include "app/shell/AccountSwatch.h"
 #include "app/shell/SettingsFonts.h"
@@ -121,12 +122,12 @@ AccountSheet::AccountSheet(ServerStore &store, Mode mode, std::function<void(con
     });
     buttons->addWidget(link);
     buttons->addStretch();
-    auto *cancel = new QPushButton(tr("Cancel"), this);
+    auto *cancel = new TextButton(tr("Cancel"), this);
     cancel->setObjectName(u"cancelButton"_qs);
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(cancel);
-    m_saveButton = new QPushButton(editing ? tr("Save") : tr("Add Account"), this);
+    m_saveButton = new TextButton(editing ? tr("Save") : tr("Add Account"), this);
     m_saveButton->setObjectName(u"saveButton"_qs);
     m_saveButton->setDefault(true);
     connect(m_saveButton, &QPushButton::clicked, this, &AccountSheet::save);

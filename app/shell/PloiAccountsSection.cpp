@@ -2,6 +2,7 @@
 
 #include "app/panel/ConfirmDestructiveAction.h"
 #include "app/panel/PaletteIcon.h"
+#include "app/panel/TextButton.h"
 #include "app/panel/TextColor.h"
 #include "app/shell/SettingsFonts.h"
 #include "kit/Error.h"
@@ -87,7 +88,7 @@ PloiAccountsSection::PloiAccountsSection(ServerStore &store, std::function<void(
     });
     addRow->addWidget(link);
     addRow->addStretch();
-    auto *add = new QPushButton(tr("Add Account…"), box);
+    auto *add = new TextButton(tr("Add Account…"), box);
     add->setObjectName(u"addAccountButton"_qs);
     connect(add, &QPushButton::clicked, this, [this] { openSheet(AccountSheet::Mode::add()); });
     addRow->addWidget(add);
