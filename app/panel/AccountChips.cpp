@@ -38,8 +38,15 @@ void AccountChip::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-    painter.fillPath(path, m_selected ? m_tint : colors.quaternaryFill());
-    painter.setPen(m_selected ? QColor(Qt::white) : colors.primary());
+    if (m_selected) {
+        // White text on the account's colour: the colour deepens as far as the text needs.
+        const QColor white(Qt::white);
+        painter.fillPath(path, PanelColors::readable(m_tint, white));
+        painter.setPen(white);
+    } else {
+        painter.fillPath(path, colors.quaternaryFill());
+        painter.setPen(PanelColors::readable(colors.primary(), colors.groundUnder(colors.quaternaryFill())));
+    }
     painter.drawText(rect(), Qt::AlignCenter, text());
 }
 

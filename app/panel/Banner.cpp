@@ -3,6 +3,7 @@
 #include "app/panel/ClampedText.h"
 #include "app/panel/MenuFont.h"
 #include "app/panel/SymbolLabel.h"
+#include "app/panel/TextColor.h"
 #include "platform/PanelColors.h"
 
 #include <QHBoxLayout>
@@ -17,10 +18,15 @@ Banner::Banner(const QString &systemImage, const QString &text, const QColor &ti
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(8);
-    row->addWidget(new SymbolLabel(systemImage, 16, tint, this), 0, Qt::AlignTop);
+    const PanelColors colors(palette());
+    const QColor background = colors.groundUnder(PanelColors::withOpacity(tint, fillOpacity));
+    row->addWidget(
+        new SymbolLabel(systemImage, 16, PanelColors::readable(tint, background, PanelColors::graphicContrast), this),
+        0, Qt::AlignTop);
     m_text = new ClampedText(text, ClampedText::unlimited, this);
     m_text->setObjectName(u"bannerText"_qs);
     m_text->setFont(MenuFont::small());
+    setTextColor(m_text, PanelColors::readable(colors.primary(), background));
     m_text->setAccessibleName(text);
     row->addWidget(m_text, 1);
 }
@@ -33,7 +39,7 @@ QString Banner::text() const
 void Banner::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), PanelColors::withOpacity(m_tint, 0.12));
+    painter.fillRect(rect(), PanelColors::withOpacity(m_tint, fillOpacity));
 }
 
 } // namespace vantry

@@ -24,6 +24,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    static constexpr qreal fillOpacity = 0.12;
+
     QString m_systemImage;
     QColor m_tint;
     ClampedText *m_text;

@@ -1,6 +1,7 @@
 #include "app/panel/Capsule.h"
 
 #include "app/panel/TextColor.h"
+#include "platform/PanelColors.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -16,9 +17,10 @@ Capsule::Capsule(const QString &text, int paddingH, int paddingV, QWidget *paren
 
 void Capsule::setColors(const QColor &foreground, const QColor &fill)
 {
-    m_foreground = foreground;
+    // The text sits on the fill, not on the window: a shade that reads on the window can blur on a tinted capsule.
+    m_foreground = PanelColors::readable(foreground, PanelColors(palette()).groundUnder(fill));
     m_fill = fill;
-    setTextColor(this, foreground);
+    setTextColor(this, m_foreground);
     update();
 }
 

@@ -14,6 +14,7 @@ public:
     // The colours come from setColors, which the subclass picks from the palette it inherits.
     Capsule(const QString &text, int paddingH, int paddingV, QWidget *parent = nullptr);
 
+    // The foreground is made to read on the fill.
     void setColors(const QColor &foreground, const QColor &fill);
     const QColor &fill() const { return m_fill; }
     const QColor &foreground() const { return m_foreground; }

@@ -46,11 +46,17 @@ DeployFailureBanner::DeployFailureBanner(ServerStore &store, const DeployFailure
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     const PanelColors colors(palette());
+    // Coloured for the deeper fill under the pointer, so they read on both.
+    const QColor background = colors.groundUnder(PanelColors::withOpacity(colors.red(), hoveredOpacity));
+    const QColor primary = PanelColors::readable(colors.primary(), background);
+    const QColor secondary = PanelColors::readable(colors.secondary(), background);
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(8);
-    row->addWidget(new SymbolLabel(u"exclamationmark.octagon.fill"_qs, 16, colors.red(), this), 0, Qt::AlignTop);
+    row->addWidget(new SymbolLabel(u"exclamationmark.octagon.fill"_qs, 16,
+                       PanelColors::readable(colors.red(), background, PanelColors::graphicContrast), this),
+        0, Qt::AlignTop);
 
     auto *stack = new QVBoxLayout;
     stack->setSpacing(3);
@@ -60,7 +66,7 @@ DeployFailureBanner::DeployFailureBanner(ServerStore &store, const DeployFailure
     title->setObjectName(u"deployFailureTitle"_qs);
     title->setFont(MenuFont::system(13, QFont::DemiBold));
     title->setAccessibleName(heading);
-    setTextColor(title, colors.primary());
+    setTextColor(title, primary);
     stack->addWidget(title);
     if (failure.excerpt) {
         const QFont mono = MenuFont::monospaced(11);
@@ -69,12 +75,12 @@ DeployFailureBanner::DeployFailureBanner(ServerStore &store, const DeployFailure
             auto *excerpt = new ClampedText(shown, 2, this);
             excerpt->setObjectName(u"excerptLine"_qs);
             excerpt->setFont(mono);
-            setTextColor(excerpt, colors.primary());
+            setTextColor(excerpt, primary);
             excerpt->setToolTip(shown);
             stack->addWidget(excerpt);
         }
     }
-    auto *detail = textLabel(QString(), MenuFont::caption(), colors.secondary(), this);
+    auto *detail = textLabel(QString(), MenuFont::caption(), secondary, this);
     detail->setObjectName(u"deployFailureDetail"_qs);
     RelativeText::attach(detail, store.clock()->now(), [this](const QDateTime &now) { return detailLine(now); });
     detail->setWordWrap(true);
@@ -82,7 +88,7 @@ DeployFailureBanner::DeployFailureBanner(ServerStore &store, const DeployFailure
     stack->addWidget(detail);
     row->addLayout(stack, 1);
 
-    row->addWidget(new SymbolLabel(u"chevron.right"_qs, 11, colors.secondary(), this), 0, Qt::AlignVCenter);
+    row->addWidget(new SymbolLabel(u"chevron.right"_qs, 11, secondary, this), 0, Qt::AlignVCenter);
     connect(this, &QAbstractButton::clicked, this, &DeployFailureBanner::openDeployLog);
 }
 

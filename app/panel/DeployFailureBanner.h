@@ -20,7 +20,7 @@ public:
     DeployFailureBanner(ServerStore &store, const DeployFailure &failure, QWidget *parent = nullptr);
 
     const DeployFailure &failure() const { return m_failure; }
-    qreal backgroundOpacity() const { return isHovered() ? 0.2 : 0.12; }
+    qreal backgroundOpacity() const { return isHovered() ? hoveredOpacity : 0.12; }
 
     // Server name, deploy time, "via <source>", then "Show full log" or "Show log", joined by " · ".
     QString detailLine(const QDateTime &now) const;
@@ -33,6 +33,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    static constexpr qreal hoveredOpacity = 0.2;
+
     std::optional<QString> serverName() const;
 
     ServerStore &m_store;

@@ -6,6 +6,7 @@
 #include "app/panel/LogView.h"
 #include "app/panel/MenuFont.h"
 #include "app/panel/Spinner.h"
+#include "app/panel/TextButton.h"
 #include "app/panel/TextColor.h"
 #include "kit/Error.h"
 #include "kit/ploi/PloiDashboard.h"
@@ -18,7 +19,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace vantry {
@@ -64,18 +64,15 @@ DeploymentDetail::DeploymentDetail(ServerStore *store, const Site &site, const D
     texts->addWidget(m_metaLine);
     header->addLayout(texts, 1);
 
-    m_copyLog = new QPushButton(u"Copy Log"_qs, this);
+    m_copyLog = new TextButton(u"Copy Log"_qs, this);
     m_copyLog->setObjectName(u"copyLogButton"_qs);
     m_copyLog->setVisible(false);
     connect(m_copyLog, &QPushButton::clicked, this, &DeploymentDetail::copyLog);
-    auto *openInPloiButton = new QPushButton(u"Open in Ploi"_qs, this);
+    auto *openInPloiButton = new TextButton(u"Open in Ploi"_qs, this);
     openInPloiButton->setObjectName(u"openInPloiButton"_qs);
     connect(openInPloiButton, &QPushButton::clicked, this, &DeploymentDetail::openInPloi);
-    for (QPushButton *button : { m_copyLog, openInPloiButton }) {
-        // The style's own margin leaves the text almost touching the border.
-        button->setMinimumWidth(button->fontMetrics().horizontalAdvance(button->text()) + 2 * 14);
-        header->addWidget(button, 0, Qt::AlignTop);
-    }
+    header->addWidget(m_copyLog, 0, Qt::AlignTop);
+    header->addWidget(openInPloiButton, 0, Qt::AlignTop);
     column->addLayout(header);
 
     auto *divider = new QFrame(this);

@@ -44,10 +44,13 @@ DeploymentRow::DeploymentRow(const Deployment &deployment, const QDateTime &now,
 
 void DeploymentRow::setSelected(bool selected)
 {
-    // On the selection the texts take the highlighted-text colour: the secondary shade blends into it.
+    // On the selection the texts take the highlighted-text colour: the secondary shade blends into it. Elsewhere
+    // they sit on the list's base, which some themes make lighter than the window in a dark palette.
     const PanelColors colors(palette());
-    m_title->setColor(selected ? palette().color(QPalette::HighlightedText) : colors.primary());
-    m_subtitle->setColor(selected ? palette().color(QPalette::HighlightedText) : colors.secondary());
+    const QColor highlighted = palette().color(QPalette::HighlightedText);
+    const QColor base = palette().color(QPalette::Base);
+    m_title->setColor(selected ? highlighted : PanelColors::readable(colors.primary(), base));
+    m_subtitle->setColor(selected ? highlighted : PanelColors::readable(colors.secondary(), base));
 }
 
 QString DeploymentRow::title(const Deployment &deployment)

@@ -4,6 +4,7 @@
 #include "app/panel/DeploymentRow.h"
 #include "app/panel/ElidedLabel.h"
 #include "app/panel/MenuFont.h"
+#include "app/panel/PaletteIcon.h"
 #include "app/panel/RelativeTimes.h"
 #include "app/panel/Spinner.h"
 #include "app/panel/SymbolLabel.h"
@@ -11,7 +12,6 @@
 #include "kit/Error.h"
 #include "kit/store/ServerStore.h"
 #include "platform/PanelColors.h"
-#include "platform/SymbolIcon.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -70,7 +70,7 @@ DeploysView::DeploysView(ServerStore &store, const Site &site, const std::option
     header->addLayout(titles, 1);
     m_reload = new QToolButton(sidebar);
     m_reload->setObjectName(u"reloadButton"_qs);
-    m_reload->setIcon(SymbolIcon::icon(u"arrow.clockwise"_qs));
+    m_reload->setIcon(PaletteIcon::symbol(u"arrow.clockwise"_qs, m_reload));
     m_reload->setAutoRaise(true);
     m_reload->setFocusPolicy(Qt::NoFocus);
     m_reload->setToolTip(u"Reload deploys"_qs);

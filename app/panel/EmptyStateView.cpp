@@ -2,6 +2,7 @@
 
 #include "app/panel/MenuFont.h"
 #include "app/panel/SymbolLabel.h"
+#include "app/panel/TextButton.h"
 #include "app/panel/TextColor.h"
 #include "platform/PanelColors.h"
 
@@ -40,12 +41,12 @@ EmptyStateView::EmptyStateView(const QString &systemImage, const QString &title,
 
     if (actionTitle && action) {
         stack->addSpacing(4);
-        m_button = new QPushButton(*actionTitle, this);
+        m_button = new TextButton(*actionTitle, this);
         m_button->setObjectName(u"emptyStateButton"_qs);
         m_button->setDefault(true);
-        // The prominent look: filled with the accent colour.
+        // The prominent look: filled with the accent colour, deepened as far as its text needs.
         QPalette prominent = m_button->palette();
-        prominent.setColor(QPalette::Button, colors.accent());
+        prominent.setColor(QPalette::Button, colors.selection());
         prominent.setColor(QPalette::ButtonText, palette().color(QPalette::HighlightedText));
         m_button->setPalette(prominent);
         connect(m_button, &QPushButton::clicked, this, [action] { action(); });

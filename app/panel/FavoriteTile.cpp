@@ -49,7 +49,9 @@ FavoriteTile::FavoriteTile(ServerStore &store, const ServerStore::Favorite &favo
     RelativeText::attach(
         subtitleLabel, store.clock()->now(), [favorite](const QDateTime &now) { return subtitle(favorite, now); });
     subtitleLabel->setFont(MenuFont::caption());
-    subtitleLabel->setColor(colors.secondary());
+    // On the tile's fill, at its deepest under the pointer.
+    subtitleLabel->setColor(PanelColors::readable(
+        colors.secondary(), colors.groundUnder(PanelColors::withOpacity(colors.quaternaryFill(), hoveredOpacity))));
     details->addWidget(subtitleLabel);
     row->addLayout(details, 1);
 

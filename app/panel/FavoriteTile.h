@@ -20,7 +20,7 @@ public:
 
     const ServerStore::Favorite &favorite() const { return m_favorite; }
     SiteActions *actions() const { return m_actions; }
-    qreal backgroundOpacity() const { return isHovered() ? 0.8 : 0.45; }
+    qreal backgroundOpacity() const { return isHovered() ? hoveredOpacity : 0.45; }
 
     // The server's name, " · ", then "deployed <when>" for an active site with a last deploy, else the status.
     static QString subtitle(const ServerStore::Favorite &favorite, const QDateTime &now);
@@ -30,6 +30,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    static constexpr qreal hoveredOpacity = 0.8;
+
     ServerStore::Favorite m_favorite;
     SiteActions *m_actions;
 };

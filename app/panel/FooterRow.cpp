@@ -41,23 +41,26 @@ void FooterRow::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRect box = rect().adjusted(outerMargin, 0, -outerMargin, 0);
+    // Under the pointer: the selection's colours, which read on each other.
+    const QColor highlighted = palette().color(QPalette::HighlightedText);
+    const QColor selection = colors.selection();
     if (isHovered()) {
         QPainterPath path;
         path.addRoundedRect(QRectF(box), 6, 6);
-        painter.fillPath(path, colors.accent());
+        painter.fillPath(path, selection);
     }
-    const QColor white(Qt::white);
     const QRect content = box.adjusted(innerH, innerV, -innerH, -innerV);
     const int iconSize = 16;
-    const QPixmap icon = SymbolIcon::pixmap(m_systemImage, iconSize, isHovered() ? white : colors.secondary(),
-                                            devicePixelRatioF());
+    const QPixmap icon = SymbolIcon::pixmap(
+        m_systemImage, iconSize, isHovered() ? highlighted : colors.secondary(), devicePixelRatioF());
     painter.drawPixmap(content.left() + (iconFrame - iconSize) / 2, content.center().y() - iconSize / 2 + 1, icon);
 
     const QRect textBox = content.adjusted(iconFrame + 8, 0, 0, 0);
-    painter.setPen(isHovered() ? white : colors.primary());
+    painter.setPen(isHovered() ? highlighted : colors.primary());
     painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter, text());
     if (m_shortcut) {
-        painter.setPen(isHovered() ? PanelColors::withOpacity(white, 0.85) : colors.tertiary());
+        painter.setPen(isHovered() ? PanelColors::readable(PanelColors::withOpacity(highlighted, 0.85), selection)
+                                   : colors.tertiary());
         painter.drawText(textBox, Qt::AlignRight | Qt::AlignVCenter, *m_shortcut);
     }
 }

@@ -9,7 +9,7 @@
 
 namespace vantry {
 
-// One command row of the panel footer; the accent colour fills it while the pointer is over it.
+// One command row of the panel footer; the selection colour fills it while the pointer is over it.
 class FooterRow : public HoverTracking<QAbstractButton>
 {
     Q_OBJECT

@@ -27,9 +27,12 @@ SearchRow::SearchRow(QWidget *parent)
     m_field->setPlaceholderText(u"Search servers and sites"_qs);
     m_field->setFrame(false);
     m_field->setFont(MenuFont::body());
-    // Plain style: no field background of its own.
+    // Plain style: no field background of its own; the placeholder then sits on the panel, where many themes' faint
+    // placeholder colour blurs.
     QPalette plain = m_field->palette();
     plain.setColor(QPalette::Base, Qt::transparent);
+    plain.setColor(
+        QPalette::PlaceholderText, PanelColors::readable(plain.color(QPalette::PlaceholderText), colors.ground()));
     m_field->setPalette(plain);
     m_field->installEventFilter(this);
     row->addWidget(m_field, 1);

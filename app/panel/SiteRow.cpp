@@ -83,7 +83,7 @@ void SiteRow::paintEvent(QPaintEvent *)
     if (!isHovered())
         return;
     QPainter painter(this);
-    painter.fillRect(rect(), PanelColors::withOpacity(PanelColors(palette()).primary(), 0.06));
+    painter.fillRect(rect(), PanelColors(palette()).hoverFill());
 }
 
 } // namespace vantry

@@ -1,5 +1,7 @@
 #include "app/shell/AboutSettings.h"
 
+#include "app/panel/PaletteIcon.h"
+#include "app/panel/TextButton.h"
 #include "app/panel/TextColor.h"
 #include "app/shell/AcknowledgementsSheet.h"
 #include "app/shell/SettingsFonts.h"
@@ -7,8 +9,8 @@
 #include "app/shell/WarningLabel.h"
 #include "kit/store/SettingsStorage.h"
 #include "platform/BundleInfo.h"
+#include "platform/PanelColors.h"
 #include "platform/Pasteboard.h"
-#include "platform/SymbolIcon.h"
 #include "platform/SystemRelease.h"
 #include "platform/Workspace.h"
 
@@ -28,7 +30,7 @@ namespace {
 QLabel *secondaryLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
-    setTextColor(label, label->palette().color(QPalette::PlaceholderText));
+    setTextColor(label, PanelColors(label->palette()).secondary());
     return label;
 }
 
@@ -106,7 +108,7 @@ QWidget *AboutSettings::identitySection()
     m_copyButton->setObjectName(QStringLiteral("copyVersionButton"));
     m_copyButton->setAutoRaise(true);
     m_copyButton->setFocusPolicy(Qt::NoFocus);
-    m_copyButton->setIcon(SymbolIcon::icon(QStringLiteral("doc.on.doc")));
+    m_copyButton->setIcon(PaletteIcon::symbol(QStringLiteral("doc.on.doc"), m_copyButton));
     m_copyButton->setToolTip(tr("Copy the version of Vantry and of your system"));
     connect(m_copyButton, &QToolButton::clicked, this, &AboutSettings::copySupportDetails);
     versionRow->addWidget(m_copyButton);
@@ -147,7 +149,7 @@ QWidget *AboutSettings::updatesSection()
     auto *row = new QHBoxLayout;
     row->addWidget(link(tr("What's New in Vantry"), websiteLinks().changelog, QStringLiteral("changelogLink")));
     row->addStretch();
-    auto *check = new QPushButton(tr("Check for Updates…"), box);
+    auto *check = new TextButton(tr("Check for Updates…"), box);
     check->setObjectName(QStringLiteral("checkForUpdatesButton"));
     check->setEnabled(configured);
     connect(check, &QPushButton::clicked, this, [this] {
@@ -173,7 +175,7 @@ QWidget *AboutSettings::linksSection()
     auto *first = new QHBoxLayout;
     first->addWidget(link(WebsiteLinks::defaultBase().host(), websiteLinks().home, QStringLiteral("homeLink")));
     first->addStretch();
-    auto *contact = new QPushButton(tr("Contact Support…"), box);
+    auto *contact = new TextButton(tr("Contact Support…"), box);
     contact->setObjectName(QStringLiteral("contactSupportButton"));
     contact->setToolTip(
         tr("Write to %1; the mail names the versions of Vantry and of your system.").arg(SupportDetails::email));
@@ -191,7 +193,7 @@ QWidget *AboutSettings::linksSection()
     second->addWidget(link(tr("Terms"), websiteLinks().terms, QStringLiteral("termsLink")));
     second->addWidget(link(tr("Imprint"), websiteLinks().imprint, QStringLiteral("imprintLink")));
     second->addStretch();
-    auto *acknowledgements = new QPushButton(tr("Acknowledgements…"), box);
+    auto *acknowledgements = new TextButton(tr("Acknowledgements…"), box);
     acknowledgements->setObjectName(QStringLiteral("acknowledgementsButton"));
     connect(acknowledgements, &QPushButton::clicked, this, &AboutSettings::showAcknowledgements);
     second->addWidget(acknowledgements);
@@ -201,8 +203,7 @@ QWidget *AboutSettings::linksSection()
 
 QWidget *AboutSettings::link(const QString &text, const QUrl &url, const QString &objectName)
 {
-    auto *label = new QLabel(
-        QStringLiteral("<a href=\"%1\">%2</a>").arg(url.toString().toHtmlEscaped(), text.toHtmlEscaped()), this);
+    auto *label = new QLabel(readableLink(url, text, palette()), this);
     label->setObjectName(objectName);
     label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     connect(label, &QLabel::linkActivated, this, [this, url] { openURL(url); });
@@ -221,7 +222,7 @@ void AboutSettings::copySupportDetails()
 {
     Pasteboard::setString(supportDetails().text);
     m_copied = true;
-    m_copyButton->setIcon(SymbolIcon::icon(QStringLiteral("checkmark")));
+    m_copyButton->setIcon(PaletteIcon::symbol(QStringLiteral("checkmark"), m_copyButton));
 }
 
 void AboutSettings::contactSupport()

@@ -1,6 +1,7 @@
 #include "app/shell/AccountSheet.h"
 
 #include "app/panel/Spinner.h"
+#include "app/panel/TextButton.h"
 #include "app/panel/TextColor.h"
 #include "app/shell/AccountSwatch.h"
 #include "app/shell/SettingsFonts.h"
@@ -111,9 +112,7 @@ AccountSheet::AccountSheet(ServerStore &store, Mode mode, std::function<void(con
     layout->addWidget(m_hintLabel);
 
     auto *buttons = new QHBoxLayout;
-    auto *link = new QLabel(u"<a href=\"%1\">%2</a>"_qs.arg(PloiDashboard::apiKeys().toString(QUrl::FullyEncoded),
-                                tr("Create a token in Ploi").toHtmlEscaped()),
-        this);
+    auto *link = new QLabel(readableLink(PloiDashboard::apiKeys(), tr("Create a token in Ploi"), palette()), this);
     link->setObjectName(u"createTokenLink"_qs);
     link->setFont(settingsFonts::caption(font()));
     link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
@@ -123,12 +122,12 @@ AccountSheet::AccountSheet(ServerStore &store, Mode mode, std::function<void(con
     });
     buttons->addWidget(link);
     buttons->addStretch();
-    auto *cancel = new QPushButton(tr("Cancel"), this);
+    auto *cancel = new TextButton(tr("Cancel"), this);
     cancel->setObjectName(u"cancelButton"_qs);
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(cancel);
-    m_saveButton = new QPushButton(editing ? tr("Save") : tr("Add Account"), this);
+    m_saveButton = new TextButton(editing ? tr("Save") : tr("Add Account"), this);
     m_saveButton->setObjectName(u"saveButton"_qs);
     m_saveButton->setDefault(true);
     connect(m_saveButton, &QPushButton::clicked, this, &AccountSheet::save);

@@ -1,13 +1,14 @@
 #include "app/shell/PloiAccountsSection.h"
 
 #include "app/panel/ConfirmDestructiveAction.h"
+#include "app/panel/PaletteIcon.h"
+#include "app/panel/TextButton.h"
 #include "app/panel/TextColor.h"
 #include "app/shell/SettingsFonts.h"
 #include "kit/Error.h"
 #include "kit/ploi/PloiDashboard.h"
 #include "kit/store/ServerStore.h"
 #include "platform/PanelColors.h"
-#include "platform/SymbolIcon.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -78,9 +79,7 @@ PloiAccountsSection::PloiAccountsSection(ServerStore &store, std::function<void(
     content->addLayout(m_rows);
 
     auto *addRow = new QHBoxLayout;
-    auto *link = new QLabel(u"<a href=\"%1\">%2</a>"_qs.arg(PloiDashboard::apiKeys().toString(QUrl::FullyEncoded),
-                                tr("Create a token in Ploi").toHtmlEscaped()),
-        box);
+    auto *link = new QLabel(readableLink(PloiDashboard::apiKeys(), tr("Create a token in Ploi"), palette()), box);
     link->setObjectName(u"createTokenLink"_qs);
     link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     connect(link, &QLabel::linkActivated, this, [this] {
@@ -89,7 +88,7 @@ PloiAccountsSection::PloiAccountsSection(ServerStore &store, std::function<void(
     });
     addRow->addWidget(link);
     addRow->addStretch();
-    auto *add = new QPushButton(tr("Add Account…"), box);
+    auto *add = new TextButton(tr("Add Account…"), box);
     add->setObjectName(u"addAccountButton"_qs);
     connect(add, &QPushButton::clicked, this, [this] { openSheet(AccountSheet::Mode::add()); });
     addRow->addWidget(add);
@@ -185,7 +184,7 @@ QWidget *PloiAccountsSection::makeRow(const PloiAccount &account)
 
     auto *menuButton = new QToolButton(row);
     menuButton->setObjectName(u"accountMenuButton"_qs);
-    const QIcon icon = SymbolIcon::icon(u"ellipsis.circle"_qs);
+    const QIcon icon = PaletteIcon::symbol(u"ellipsis.circle"_qs, menuButton);
     if (icon.isNull())
         menuButton->setText(u"…"_qs); // no icon theme at all: still something to click
     else

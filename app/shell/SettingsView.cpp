@@ -1,9 +1,10 @@
 #include "app/shell/SettingsView.h"
 
+#include "app/panel/PaletteIcon.h"
 #include "app/shell/AboutSettings.h"
-#include "platform/SymbolIcon.h"
 #include "platform/UserDefaults.h"
 
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -38,9 +39,9 @@ SettingsView::SettingsView(ServerStore &store, UserDefaults &defaults, Updater *
     layout->addWidget(m_tabs);
 
     m_general = new GeneralSettings(store, defaults, std::move(environment), m_tabs);
-    m_tabs->addTab(m_general, SymbolIcon::icon(u"gearshape"_qs), tr("General"));
+    m_tabs->addTab(m_general, PaletteIcon::symbol(u"gearshape"_qs, m_tabs->tabBar()), tr("General"));
     m_about = new AboutSettings(updater, m_tabs);
-    m_tabs->addTab(m_about, SymbolIcon::icon(u"info.circle"_qs), tr("About"));
+    m_tabs->addTab(m_about, PaletteIcon::symbol(u"info.circle"_qs, m_tabs->tabBar()), tr("About"));
 
     // A stored text that names no tab opens General.
     m_tab = tabFromRawValue(defaults.string(tabKey).value_or(QString())).value_or(Tab::general);

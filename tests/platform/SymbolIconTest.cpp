@@ -1,4 +1,5 @@
 #include "platform/SymbolIcon.h"
+#include "platform/SymbolIconEngine.h"
 
 #include <QApplication>
 #include <QStyle>
@@ -16,11 +17,11 @@ private slots:
     void themeIconExists_data()
     {
         QTest::addColumn<QString>("symbol");
-        const char *symbols[] = {"exclamationmark.triangle.fill", "exclamationmark.octagon.fill", "xmark.octagon.fill",
-                                 "bolt.horizontal.circle.fill", "checkmark.circle.fill", "key", "server.rack",
-                                 "arrow.clockwise", "magnifyingglass", "xmark.circle.fill", "xmark",
-                                 "arrow.up.forward.app", "gearshape", "power", "chevron.right", "ellipsis.circle",
-                                 "arrow.up.circle", "bolt.fill", "chevron.left.forwardslash.chevron.right"};
+        const char *symbols[] = { "exclamationmark.triangle.fill", "exclamationmark.octagon.fill", "xmark.octagon.fill",
+            "bolt.horizontal.circle.fill", "checkmark.circle.fill", "key", "server.rack", "arrow.clockwise",
+            "magnifyingglass", "xmark.circle.fill", "xmark", "arrow.up.forward.app", "gearshape", "power",
+            "chevron.right", "ellipsis.circle", "arrow.up.circle", "bolt.fill",
+            "chevron.left.forwardslash.chevron.right", "info.circle", "doc.on.doc", "checkmark" };
         for (const char *symbol : symbols)
             QTest::newRow(symbol) << QString::fromLatin1(symbol);
     }
@@ -85,6 +86,59 @@ private slots:
         QVERIFY(SymbolIcon::icon(u"no.such.symbol"_qs).isNull());
         QIcon::setThemeName(u"Adwaita"_qs);
         SymbolIcon::setStandardIconProvider({});
+    }
+
+    void engineDrawsInThePalette_data()
+    {
+        QTest::addColumn<QIcon::Mode>("mode");
+        QTest::addColumn<QColor>("expected");
+        QTest::newRow("normal") << QIcon::Normal << QColor(0xc0, 0x10, 0x10);
+        QTest::newRow("active") << QIcon::Active << QColor(0xc0, 0x10, 0x10);
+        QTest::newRow("disabled") << QIcon::Disabled << QColor(0x10, 0xc0, 0x10);
+        QTest::newRow("selected") << QIcon::Selected << QColor(0x10, 0x10, 0xc0);
+    }
+
+    // The symbol takes the colour of the palette it is given when drawn, in every mode, at any device pixel ratio,
+    // and a palette that changed later.
+    void engineDrawsInThePalette()
+    {
+        QFETCH(QIcon::Mode, mode);
+        QFETCH(QColor, expected);
+        QPalette palette;
+        palette.setColor(QPalette::ButtonText, QColor(0xc0, 0x10, 0x10));
+        palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x10, 0xc0, 0x10));
+        palette.setColor(QPalette::HighlightedText, QColor(0x10, 0x10, 0xc0));
+        const QIcon icon(new SymbolIconEngine(
+            u"arrow.clockwise"_qs, [&palette] { return palette; }, QPalette::ButtonText));
+        QVERIFY(!icon.isNull());
+        QCOMPARE(icon.name(), u"view-refresh-symbolic"_qs);
+        QCOMPARE(inkColor(icon.pixmap(QSize(16, 16), 1.0, mode)), expected);
+        const QPixmap sharp = icon.pixmap(QSize(16, 16), 2.0, mode);
+        QCOMPARE(sharp.size(), QSize(32, 32));
+        QCOMPARE(inkColor(sharp), expected);
+
+        palette = QPalette(Qt::white);
+        QCOMPARE(inkColor(icon.pixmap(QSize(16, 16), 1.0, mode)).rgb(),
+            SymbolIconEngine::color(palette, QPalette::ButtonText, mode).rgb());
+    }
+
+    void engineWithoutTheSymbolIsNull()
+    {
+        const QIcon icon(new SymbolIconEngine(u"no.such.symbol"_qs, {}, QPalette::ButtonText));
+        QVERIFY(icon.isNull());
+    }
+
+private:
+    // The colour of the icon's most opaque pixel.
+    static QColor inkColor(const QPixmap &pixmap)
+    {
+        const QImage image = pixmap.toImage();
+        QColor ink;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (!ink.isValid() || image.pixelColor(x, y).alpha() > ink.alpha())
+                    ink = image.pixelColor(x, y);
+        return ink;
     }
 };
 

@@ -197,16 +197,17 @@ private slots:
         row.resize(380, row.sizeHint().height());
         row.show();
         QVERIFY(QTest::qWaitForWindowExposed(&row));
-        const QColor accent = PanelColors(row.palette()).accent();
+        // The selection's colour: the accent, deepened where its text needs it.
+        const QColor selection = PanelColors(row.palette()).selection();
         const QPoint inside(row.width() / 2, row.height() / 2);
         QEvent start(QEvent::Leave); // the pointer may rest where the row was shown
         QApplication::sendEvent(&row, &start);
-        QVERIFY(row.grab().toImage().pixelColor(inside).rgb() != accent.rgb());
+        QVERIFY(row.grab().toImage().pixelColor(inside).rgb() != selection.rgb());
 
         QEnterEvent enter { QPointF(inside), QPointF(inside), QPointF(row.mapToGlobal(inside)) };
         QApplication::sendEvent(&row, &enter);
         QVERIFY(row.isHovered());
-        QCOMPARE(row.grab().toImage().pixelColor(inside).rgb(), accent.rgb());
+        QCOMPARE(row.grab().toImage().pixelColor(inside).rgb(), selection.rgb());
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(&row, &leave);
         QVERIFY(!row.isHovered());
@@ -246,10 +247,15 @@ private slots:
         AccountBadge badge(PloiAccount { u"A"_qs, u"  Agency"_qs, AccountColor::teal });
         QCOMPARE(badge.text(), u"  Agency"_qs);
         QCOMPARE(badge.toolTip(), u"Ploi account   Agency"_qs);
-        QCOMPARE(badge.foreground().rgb(), PanelColors(badge.palette()).teal().rgb());
+        // The account's colour, as deep as it must be to read on its own tint.
+        const PanelColors colors(badge.palette());
+        QVERIFY(qAbs(badge.foreground().hsvHue() - colors.teal().hsvHue()) <= 6);
+        QVERIFY(badge.foreground().value() <= colors.teal().value());
+        QVERIFY(PanelColors::contrastRatio(badge.foreground(), colors.groundUnder(badge.fill()))
+            >= PanelColors::textContrast);
     }
 
-    // The PHP badge's text is the panel's secondary colour, light on a dark panel.
+    // The PHP badge's text is a secondary shade, light on a dark panel, and reads on the badge's fill.
     void phpBadgeOnADarkPanel()
     {
         QWidget panel;
@@ -258,8 +264,12 @@ private slots:
         dark.setColor(QPalette::WindowText, QColor(0xf2, 0xf2, 0xf2));
         panel.setPalette(dark);
         PHPBadge badge(u"8.4"_qs, &panel);
-        QCOMPARE(badge.foreground(), PanelColors(dark).secondary());
-        QCOMPARE(badge.palette().color(QPalette::WindowText), PanelColors(dark).secondary());
+        const PanelColors colors(dark);
+        QVERIFY(badge.foreground().lightness() >= colors.secondary().lightness());
+        QVERIFY(badge.foreground().lightness() < colors.primary().lightness());
+        QVERIFY(PanelColors::contrastRatio(badge.foreground(), colors.groundUnder(badge.fill()))
+            >= PanelColors::textContrast);
+        QCOMPARE(badge.palette().color(QPalette::WindowText), badge.foreground());
     }
 
     void siteSubtitle_data()

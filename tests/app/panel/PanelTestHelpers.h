@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMenu>
@@ -30,8 +31,12 @@ bool inView(QWidget *root, const QString &name);
 QStringList shownScrollBars(QWidget *root);
 // The first vertical scroll bar on show in `root`, if any.
 QScrollBar *shownScrollBar(QWidget *root);
-// A dark palette such as a dark desktop theme sets.
+// A dark palette such as a dark desktop theme sets (Breeze Dark's colours).
 QPalette darkPalette();
+// The colour most pixels of `area` have: the background under a text.
+QColor commonColor(const QImage &image, const QRect &area);
+// The highest contrast a pixel of `area` has against `background`: the ink of a text, however it is anti-aliased.
+double inkContrast(const QImage &image, const QRect &area, const QColor &background);
 // The texts of the visible banners of one kind.
 QStringList bannerTexts(QWidget *root, const QString &name);
 // Titles of a menu, "-" for a divider and a trailing " (off)" for a disabled item.

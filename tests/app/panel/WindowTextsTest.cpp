@@ -1,0 +1,211 @@
+#include "PanelTestHelpers.h"
+#include "WindowLooks.h"
+#include "support/Await.h"
+
+#include "app/panel/ClampedText.h"
+#include "app/panel/DeployFailureBanner.h"
+#include "app/panel/ElidedLabel.h"
+#include "app/panel/FavoriteTile.h"
+#include "app/panel/FooterRow.h"
+#include "app/panel/SiteRow.h"
+#include "platform/PanelColors.h"
+#include "platform/SymbolIcon.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyleOptionButton>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+
+using namespace vantry;
+using namespace vantry::panelTest;
+
+namespace {
+
+// A text as it is drawn: what it says, and where.
+struct TextArea
+{
+    QString name;
+    QRect area; // in the window's picture
+};
+
+QString described(const QWidget *widget, const QString &text)
+{
+    const QString name = widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
+                                                        : widget->objectName();
+    // A link's words, not its markup.
+    const QString words = QString(text).remove(QRegularExpression(u"<[^>]*>"_qs));
+    return name + u" \u201C"_qs + words.left(40) + u"\u201D"_qs;
+}
+
+// The texts of `part` and everything in it that show whole in `window`. Disabled controls are left out: they need
+// not read (WCAG).
+QList<TextArea> textAreas(QWidget *window, QWidget *part)
+{
+    QList<TextArea> areas;
+    QList<QWidget *> widgets = part->findChildren<QWidget *>();
+    widgets.prepend(part);
+    for (QWidget *widget : std::as_const(widgets)) {
+        if (!wholeOnScreen(widget, window) || !widget->isEnabled())
+            continue;
+        const auto add = [&](const QString &text, const QRect &rect) {
+            if (!text.trimmed().isEmpty())
+                areas.append({ described(widget, text), inPicture(widget, window, rect) });
+        };
+        if (auto *label = qobject_cast<QLabel *>(widget)) {
+            add(label->text(), label->contentsRect());
+        } else if (auto *elided = qobject_cast<ElidedLabel *>(widget)) {
+            add(elided->text(), elided->rect());
+        } else if (auto *clamped = qobject_cast<ClampedText *>(widget)) {
+            add(clamped->text(), clamped->rect());
+        } else if (auto *field = qobject_cast<QLineEdit *>(widget)) {
+            add(field->text().isEmpty() ? field->placeholderText() : field->text(), field->contentsRect());
+        } else if (auto *row = qobject_cast<FooterRow *>(widget)) {
+            // The shortcut, right-aligned, apart from the title.
+            const int shortcutWidth
+                = row->shortcutText() ? row->fontMetrics().horizontalAdvance(*row->shortcutText()) + 20 : 0;
+            add(row->text(), row->rect().adjusted(0, 0, -shortcutWidth, 0));
+            if (row->shortcutText())
+                add(*row->shortcutText(), QRect(row->width() - shortcutWidth, 0, shortcutWidth, row->height()));
+        } else if (auto *box = qobject_cast<QCheckBox *>(widget)) {
+            QStyleOptionButton option;
+            option.initFrom(box);
+            option.text = box->text();
+            add(box->text(), box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box));
+        } else if (auto *tool = qobject_cast<QToolButton *>(widget)) {
+            if (tool->icon().isNull() || tool->toolButtonStyle() != Qt::ToolButtonIconOnly)
+                add(tool->text(), tool->rect().adjusted(3, 3, -3, -3));
+        } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+            add(button->text(), button->rect().adjusted(3, 3, -3, -3));
+        } else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
+            add(combo->currentText(), combo->rect().adjusted(3, 3, -3, -3));
+        } else if (auto *bar = qobject_cast<QTabBar *>(widget)) {
+            for (int i = 0; i < bar->count(); ++i)
+                add(bar->tabText(i), bar->tabRect(i).adjusted(3, 3, -3, -3));
+        }
+    }
+    return areas;
+}
+
+// The parts that draw a fill of their own under the pointer.
+bool drawsHover(const QWidget *widget)
+{
+    return qobject_cast<const SiteRow *>(widget) || qobject_cast<const FooterRow *>(widget)
+        || qobject_cast<const FavoriteTile *>(widget) || qobject_cast<const DeployFailureBanner *>(widget);
+}
+
+void hover(QWidget *widget, bool over)
+{
+    const QPointF centre = QRectF(widget->rect()).center();
+    if (over) {
+        QEnterEvent enter(centre, centre, widget->mapToGlobal(centre));
+        QApplication::sendEvent(widget, &enter);
+    } else {
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(widget, &leave);
+    }
+}
+
+// Each text's most contrasting pixel against the colour most of its area has: the real background, fills included.
+void readTexts(QWidget *window, QWidget *part, const QImage &image, Reading &reading, const QString &prefix = {})
+{
+    for (const TextArea &text : textAreas(window, part)) {
+        const QColor background = commonColor(image, text.area);
+        reading.take(prefix + text.name, inkContrast(image, text.area, background), PanelColors::textContrast);
+    }
+}
+
+// Every text of the window, then those of each part that draws a fill under the pointer, with the pointer over it.
+void readWindowTexts(QWidget *window, Reading &reading)
+{
+    readTexts(window, window, shot(window), reading);
+    for (QWidget *part : window->findChildren<QWidget *>()) {
+        if (!drawsHover(part) || !wholeOnScreen(part, window))
+            continue;
+        hover(part, true);
+        readTexts(window, part, shot(window), reading, u"hovered "_qs);
+        hover(part, false);
+    }
+}
+
+} // namespace
+
+// Every text of every window reads at 4.5:1 against what it is drawn on, in light and dark palettes: measured on
+// the drawn pixels, placeholder, badges, footer shortcuts and texts on tinted or hovered fills included.
+class WindowTextsTest : public QObject
+{
+    Q_OBJECT
+
+    QPalette m_light;
+    QMap<QString, QString> m_lowest;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        SymbolIcon::ensureTheme();
+        m_light = QApplication::palette();
+    }
+
+    void cleanup() { QApplication::setPalette(m_light); }
+
+    void cleanupTestCase()
+    {
+        for (auto it = m_lowest.cbegin(); it != m_lowest.cend(); ++it)
+            qInfo().noquote() << "lowest text contrast," << it.key() << it.value();
+    }
+
+    void textsRead_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<Look>("look");
+        for (const QString &window : { u"panel"_qs, u"panel with favourites and a notice"_qs, u"deploys"_qs,
+                 u"settings general"_qs, u"settings about"_qs })
+            for (const Look look : { Look::light, Look::dark })
+                QTest::addRow("%s, %s", qPrintable(window), qPrintable(lookName(look))) << window << look;
+    }
+
+    void textsRead()
+    {
+        QFETCH(QString, window);
+        QFETCH(Look, look);
+        QApplication::setPalette(look == Look::light ? m_light : darkPalette());
+        DemoWindows windows;
+        Reading reading;
+        if (window.startsWith(u"panel")) {
+            MenuContentView &view = windows.demo.view;
+            if (window != u"panel") {
+                ServerStore &store = windows.demo.app.store();
+                favoriteEverySite(store);
+                test::await(store.deploy(store.sites().first().first()), 10000);
+                QVERIFY(store.notice());
+                view.renderNow();
+            }
+            // No caret over the placeholder.
+            visible<QLineEdit>(&view, u"searchField"_qs)->clearFocus();
+            readWindowTexts(&view, reading);
+            // Then the rest of the list.
+            auto *column = view.findChild<QScrollArea *>(u"panelColumn"_qs);
+            column->verticalScrollBar()->setValue(column->verticalScrollBar()->maximum());
+            readWindowTexts(&view, reading);
+        } else if (window == u"deploys") {
+            readWindowTexts(windows.deploysWindow(), reading);
+        } else {
+            readWindowTexts(
+                windows.settings(window.endsWith(u"about") ? SettingsView::Tab::about : SettingsView::Tab::general),
+                reading);
+        }
+        QVERIFY2(reading.measured >= 8, qPrintable(QString::number(reading.measured)));
+        m_lowest.insert(window + u", "_qs + lookName(look), reading.summary());
+        QVERIFY2(reading.below.isEmpty(), qPrintable(reading.below.join(u"; "_qs)));
+    }
+};
+
+QTEST_MAIN(WindowTextsTest)
+#include "WindowTextsTest.moc"
