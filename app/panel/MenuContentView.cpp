@@ -432,8 +432,18 @@ void MenuContentView::renderNotice()
 
 int MenuContentView::maximumPanelHeight() const
 {
+    if (m_heightLimit)
+        return *m_heightLimit;
     const QScreen *screen = this->screen();
     return screen ? screen->availableGeometry().height() - 2 * screenMargin : QWIDGETSIZE_MAX;
+}
+
+void MenuContentView::setHeightLimit(int height)
+{
+    if (m_heightLimit == height)
+        return;
+    m_heightLimit = height;
+    fitHeight();
 }
 
 void MenuContentView::fitHeight()

@@ -52,8 +52,12 @@ public:
     BannerList *banners() const { return m_banners; }
     // The one part that scrolls: the banners and the main content below the search row.
     QScrollArea *column() const { return m_column; }
-    // The tallest the panel may be: the available height of its screen, less the margins.
+    // The tallest the panel may be: the shell's limit where it set one, else the available height of its screen,
+    // less the margins.
     int maximumPanelHeight() const;
+    // Set by the shell, which knows where the panel opens: the room beside the tray icon, or the work area less the
+    // frame of the panel's window.
+    void setHeightLimit(int height);
     NoticeView *noticeView() const { return m_notice; }
     // How long a notice stays; tests shorten it.
     void setNoticeWait(std::chrono::milliseconds wait) { m_noticeWait = wait; }
@@ -97,6 +101,7 @@ private:
 
     ServerStore &m_store;
     UserDefaults &m_settings;
+    std::optional<int> m_heightLimit;
     QString m_query;
     std::optional<QString> m_accountFilter;
     ContentState m_state = ContentState::noAccount;

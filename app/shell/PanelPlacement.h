@@ -23,9 +23,17 @@ struct PanelPlacement
     // rectangle (a tray that reports none) `cursor` stands in for it.
     int screen = -1;
     QPoint topLeft;
+    // The tallest the panel may be: the room from the edge next to the icon to the far side of the work area, less
+    // `margin`. A panel no taller keeps that edge where the icon puts it, whatever its height.
+    int maximumHeight = 0;
 
     static PanelPlacement place(
-        const QRect &icon, const QPoint &cursor, const QList<Screen> &screens, const QSize &panel);
+        const QRect &icon, const QPoint &cursor, const QList<Screen> &screens, const QSize &panel, int margin);
+
+    // Where a window's frame goes that ran past the top or bottom of the work area `available`: `margin` inside the
+    // edge it crossed (above all the top one). A frame that is inside stays where it is; only the vertical position
+    // changes, as windows grow in height only.
+    static QPoint keptInside(const QRect &frame, const QRect &available, int margin);
 };
 
 } // namespace vantry

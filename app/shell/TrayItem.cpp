@@ -1,5 +1,6 @@
 #include "app/shell/TrayItem.h"
 
+#include "app/panel/MenuContentView.h"
 #include "app/shell/PanelPlacement.h"
 
 #include "kit/store/ServerStore.h"
@@ -119,9 +120,8 @@ QColor TrayItem::glyphColor(const QColor &trayBackground)
     // The foreground colours of symbolic icons on dark and on light panels.
     const QColor light(0xee, 0xee, 0xec);
     const QColor dark(0x2e, 0x34, 0x36);
-    return PanelColors::contrastRatio(light, trayBackground) >= PanelColors::contrastRatio(dark, trayBackground)
-        ? light
-        : dark;
+    return PanelColors::contrastRatio(light, trayBackground) >= PanelColors::contrastRatio(dark, trayBackground) ? light
+                                                                                                                 : dark;
 }
 
 QColor TrayItem::iconColor(const std::optional<QColor> &trayBackground, const QPalette &palette)
@@ -228,9 +228,12 @@ void TrayItem::showPanel()
     m_wasActive = false;
     if (m_tray) {
         placePanel();
-    } else if (QWindow *window = m_panel->windowHandle()) {
-        // Back where the user left it: a window manager places a window that comes back without a position anew.
-        window->setPosition(window->position());
+    } else {
+        fitWindow(false);
+        if (QWindow *window = m_panel->windowHandle()) {
+            // Back where the user left it: a window manager places a window that comes back without a position anew.
+            window->setPosition(window->position());
+        }
     }
     const QSize placed = m_panel->size();
     m_panel->show();
@@ -254,19 +257,46 @@ void TrayItem::hidePanel()
 void TrayItem::placePanel()
 {
     const QScopedValueRollback placing(m_placing, true);
-    m_panel->adjustSize();
-    const QSize size = m_panel->sizeHint().expandedTo(m_panel->minimumSizeHint());
     const QList<QScreen *> screens = QGuiApplication::screens();
     QList<PanelPlacement::Screen> areas;
     for (const QScreen *screen : screens)
         areas.append({ screen->geometry(), screen->availableGeometry() });
-    const PanelPlacement placement
-        = PanelPlacement::place(m_tray ? m_tray->geometry() : QRect(), QCursor::pos(), areas, size);
-    if (placement.screen < 0)
+    const QRect icon = m_tray ? m_tray->geometry() : QRect();
+    const QPoint cursor = QCursor::pos();
+    const auto place = [&](const QSize &size) {
+        return PanelPlacement::place(icon, cursor, areas, size, MenuContentView::screenMargin);
+    };
+    // The room next to the icon caps the height, and the height then decides the corner.
+    const PanelPlacement room = place(m_panel->size());
+    if (room.screen < 0)
         return;
-    // The panel's height is capped by the screen it is on.
-    m_panel->setScreen(screens.at(placement.screen));
+    m_panel->setScreen(screens.at(room.screen));
+    Q_EMIT heightLimitChanged(room.maximumHeight);
+    m_panel->adjustSize();
+    const PanelPlacement placement = place(m_panel->sizeHint().expandedTo(m_panel->minimumSizeHint()));
+    qCDebug(lcShell) << "panel placed at" << placement.topLeft << "size" << m_panel->size() << "icon" << icon
+                     << "work area" << areas.at(placement.screen).available;
     m_panel->move(placement.topLeft);
+}
+
+void TrayItem::fitWindow(bool keepInside)
+{
+    const QScreen *screen = m_panel->screen();
+    if (!screen)
+        return;
+    // The frame is known once the window manager has framed the window; until then it counts as none.
+    const QRect frame = m_panel->frameGeometry();
+    const QRect area = screen->availableGeometry();
+    const int margin = MenuContentView::screenMargin;
+    Q_EMIT heightLimitChanged(std::max(0, area.height() - 2 * margin - (frame.height() - m_panel->height())));
+    // Not before the window manager has placed a new window: until then its position is only Qt's guess.
+    if (!keepInside || !m_panel->windowHandle() || !m_panel->windowHandle()->isExposed())
+        return;
+    const QPoint topLeft = PanelPlacement::keptInside(frame, area, margin);
+    if (topLeft != frame.topLeft()) {
+        qCDebug(lcShell) << "panel window moved from" << frame << "into the work area" << area;
+        m_panel->move(topLeft);
+    }
 }
 
 bool TrayItem::eventFilter(QObject *watched, QEvent *event)
@@ -278,6 +308,9 @@ bool TrayItem::eventFilter(QObject *watched, QEvent *event)
         // An XEmbed tray exposes the icon's window as it docks it and whenever it redraws (a new panel colour
         // among them); any window's exposure is a cheap cue to look at the tray again.
         scheduleTraySample();
+        // The window manager frames a new window before it shows it.
+        if (!m_tray && watched == m_panel->windowHandle())
+            fitWindow(false);
     }
     if (watched == m_panel.get()) {
         switch (event->type()) {
@@ -300,6 +333,13 @@ bool TrayItem::eventFilter(QObject *watched, QEvent *event)
             // A panel that grows while open (a banner, a notice) is placed anew, so its foot stays on the screen.
             if (m_tray && m_panel->isVisible() && !m_placing)
                 placePanel();
+            else if (!m_tray)
+                fitWindow(true);
+            break;
+        case QEvent::Move:
+            // Framed by the window manager, or moved to another screen by the user.
+            if (!m_tray)
+                fitWindow(false);
             break;
         case QEvent::Close:
             if (!m_tray && event->spontaneous())

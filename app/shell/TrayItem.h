@@ -52,6 +52,9 @@ public:
 Q_SIGNALS:
     void settingsRequested();
     void quitRequested();
+    // The tallest the panel's content may be where it opens: the room beside the tray icon or, in a window of its
+    // own, the work area less the window's frame, each less the panel's margins.
+    void heightLimitChanged(int height);
     // Once, when the panel is first painted (start-up measurements).
     void panelPainted();
 
@@ -63,6 +66,9 @@ private:
     // Without a tray: brings the panel back when no other window is open.
     void showPanelWhenAlone();
     void placePanel();
+    // Without a tray: fits the window's height to its screen's work area, frame included, and with `keepInside` moves
+    // a window that grew past the work area back inside it.
+    void fitWindow(bool keepInside);
     QColor iconColor() const;
     void scheduleTraySample();
     void sampleTrayBackground();

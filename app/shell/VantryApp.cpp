@@ -251,6 +251,7 @@ void VantryApp::connectPanel(MenuContentView &content, TrayItem &tray)
     connect(&content, &MenuContentView::quitRequested, qApp, &QCoreApplication::quit);
     // The tray item decides: a drop-down closes, the trayless window stays.
     connect(&content, &MenuContentView::closeRequested, &tray, &TrayItem::hidePanel);
+    connect(&tray, &TrayItem::heightLimitChanged, &content, &MenuContentView::setHeightLimit);
     connect(&tray, &TrayItem::settingsRequested, this, &VantryApp::openSettings);
     connect(&tray, &TrayItem::quitRequested, qApp, &QCoreApplication::quit);
 }

@@ -4,3 +4,6 @@ vantry_add_test(test_startup SOURCES ${CMAKE_CURRENT_LIST_DIR}/StartupTest.cpp
                 LIBS vantry_app vantry_test_support LABELS app NOTIFICATIONS)
 vantry_add_test(test_tray_icon SOURCES ${CMAKE_CURRENT_LIST_DIR}/TrayIconTest.cpp LIBS vantry_app LABELS app)
 vantry_add_test(test_panel_placement SOURCES ${CMAKE_CURRENT_LIST_DIR}/PanelPlacementTest.cpp LIBS vantry_app LABELS app)
+vantry_add_test(test_panel_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/PanelWindowTest.cpp
+                LIBS vantry_app vantry_test_support LABELS app NOTIFICATIONS
+                SCREEN ${PROJECT_SOURCE_DIR}/tests/app/panel/screen-1920x1080-144dpi.json)
