@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -126,8 +127,12 @@ void readTexts(QWidget *window, QWidget *part, const QImage &image, Reading &rea
 void readWindowTexts(QWidget *window, Reading &reading)
 {
     readTexts(window, window, shot(window), reading);
-    for (QWidget *part : window->findChildren<QWidget *>()) {
-        if (!drawsHover(part) || !wholeOnScreen(part, window))
+    // Drawing lets the list build and drop rows: a part gone meanwhile is passed over.
+    QList<QPointer<QWidget>> parts;
+    for (QWidget *part : window->findChildren<QWidget *>())
+        parts << part;
+    for (QWidget *part : std::as_const(parts)) {
+        if (!part || !drawsHover(part) || !wholeOnScreen(part, window))
             continue;
         hover(part, true);
         readTexts(window, part, shot(window), reading, u"hovered "_qs);
