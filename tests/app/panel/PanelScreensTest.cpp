@@ -6,6 +6,7 @@
 #include "support/Await.h"
 
 #include "app/panel/ClampedText.h"
+#include "app/panel/ElidedLabel.h"
 #include "app/panel/MenuContentView.h"
 #include "kit/ploi/PloiAPIError.h"
 
@@ -183,6 +184,11 @@ private slots:
         DemoPanel demo;
         MenuContentView &view = demo.view;
         VERIFY_FITS(view, "as first shown");
+        // The panel widens with a larger desktop font: the demo's names still fit their rows.
+        for (const ElidedLabel *name : view.findChildren<ElidedLabel *>())
+            if ((name->objectName() == u"serverName" || name->objectName() == u"siteDomain")
+                && name->isVisibleTo(&view))
+                QVERIFY2(!name->isElided(), qPrintable(name->text()));
         const QString fontSet = qEnvironmentVariable("VANTRY_TEST_FONT_SET");
         const QString name = u"panel-"_qs + screen + (dark ? u"-dark"_qs : u"-light"_qs)
             + (fontSet.isEmpty() ? QString() : u'-' + fontSet) + u".png"_qs;
