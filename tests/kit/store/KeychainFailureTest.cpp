@@ -92,6 +92,9 @@ class KeychainFailureTest : public QObject
     QString m_setup;
     const std::chrono::milliseconds m_limit{3000};
     Keychain m_keychain{u"com.corvanek.vantry.test"_qs, m_limit};
+    // For calls whose answer is the point of the check: on a loaded machine the keyring may take longer than
+    // m_limit to answer, which would turn the answer under test into a time-out.
+    Keychain m_patient{u"com.corvanek.vantry.test"_qs, std::chrono::milliseconds(60000)};
 
 private Q_SLOTS:
     void initTestCase()
@@ -167,12 +170,12 @@ private Q_SLOTS:
         if (m_setup != u"locked")
             QSKIP("needs the locked keyring with its stored item");
         QFETCH(QString, operation);
-        KeychainTokenStore store(m_keychain);
+        KeychainTokenStore store(m_patient);
         try {
             if (operation == u"read")
-                await(m_keychain.read(u"ploi-api-token.locked"_qs));
+                await(m_patient.read(u"ploi-api-token.locked"_qs));
             else if (operation == u"remove")
-                await(m_keychain.remove(u"ploi-api-token.locked"_qs));
+                await(m_patient.remove(u"ploi-api-token.locked"_qs));
             else if (operation == u"token")
                 await(store.token(u"locked"_qs));
             else if (operation == u"removeToken")
@@ -197,10 +200,10 @@ private Q_SLOTS:
             QVERIFY_THROWS_EXCEPTION(KeychainError, await(keychain.remove(u"ploi-api-token.late"_qs)));
         }
         QTRY_VERIFY_WITH_TIMEOUT(QCoreApplication::instance()->findChildren<QKeychain::Job *>().isEmpty(), 30000);
-        QCOMPARE(await(m_keychain.read(u"ploi-api-token.late"_qs)), std::nullopt);
+        QCOMPARE(await(m_patient.read(u"ploi-api-token.late"_qs)), std::nullopt);
 
         // And the other way round: a removal given up on, then the write that puts the token back.
-        await(m_keychain.write(u"kept"_qs, u"ploi-api-token.late"_qs));
+        await(m_patient.write(u"kept"_qs, u"ploi-api-token.late"_qs));
         {
             PausedSecretService paused;
             QVERIFY(paused.isPaused());
@@ -208,7 +211,7 @@ private Q_SLOTS:
             QVERIFY_THROWS_EXCEPTION(KeychainError, await(keychain.write(u"kept"_qs, u"ploi-api-token.late"_qs)));
         }
         QTRY_VERIFY_WITH_TIMEOUT(QCoreApplication::instance()->findChildren<QKeychain::Job *>().isEmpty(), 30000);
-        QCOMPARE(await(m_keychain.read(u"ploi-api-token.late"_qs)), u"kept"_qs);
+        QCOMPARE(await(m_patient.read(u"ploi-api-token.late"_qs)), u"kept"_qs);
     }
 
     void silentSecretServiceTimesOut()
