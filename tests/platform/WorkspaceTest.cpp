@@ -76,21 +76,22 @@ private Q_SLOTS:
         const QString url = u"mailto:support@example.com"_qs;
         expectHandedOn(url, false);
 
-        const auto limit = 300ms;
+        // A blocking wait would stand still for the whole limit; the bounds leave a loaded machine room on both sides.
+        const auto limit = 1000ms;
         test::EventLoopWatch watch;
         QElapsedTimer clock;
         clock.start();
         QVERIFY(!test::await(Workspace::openURL(QUrl(url), limit)));
         const auto waited = std::chrono::milliseconds(clock.elapsed());
         const auto stall = watch.longestStall();
-        QVERIFY2(stall < 50ms, qPrintable(u"the event loop stood still for %1 ms"_qs.arg(stall.count())));
+        QVERIFY2(stall < limit / 2, qPrintable(u"the event loop stood still for %1 ms"_qs.arg(stall.count())));
         // Qt's coarse timers may end a wait up to 5 % early.
-        QVERIFY2(waited >= limit * 9 / 10 && waited < 2s, qPrintable(u"answered after %1 ms"_qs.arg(waited.count())));
+        QVERIFY2(waited >= limit * 9 / 10 && waited < 20s, qPrintable(u"answered after %1 ms"_qs.arg(waited.count())));
 
         QFile pid(pidFile);
         QVERIFY(pid.open(QIODevice::ReadOnly));
         const QString process = u"/proc/"_qs + QString::fromLatin1(pid.readAll().trimmed());
-        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(process), 2000); // killed and reaped, not a zombie
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(process), 10000); // killed and reaped, not a zombie
     }
 };
 

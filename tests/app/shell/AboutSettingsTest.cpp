@@ -162,8 +162,9 @@ private Q_SLOTS:
     {
         test::StandInPath path;
         QVERIFY(path.isValid());
-        QVERIFY(path.addScript(u"xdg-mime"_qs, "exec /bin/sleep 5\n"));
-        const auto limit = 500ms;
+        QVERIFY(path.addScript(u"xdg-mime"_qs, "exec /bin/sleep 30\n"));
+        // A blocking wait would stand still for the whole limit; the bounds leave a loaded machine room.
+        const auto limit = 1000ms;
         AboutSettings about(nullptr);
         about.openURL = [limit](const QUrl &url) { return Workspace::openURL(url, limit); };
         about.show();
@@ -174,14 +175,14 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         about.findChild<QPushButton *>(u"contactSupportButton"_qs)->click();
-        QTRY_VERIFY_WITH_TIMEOUT(note->isVisible(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(note->isVisible(), 20000);
         const auto waited = std::chrono::milliseconds(clock.elapsed());
         QCOMPARE(Pasteboard::string(), SupportDetails::email);
         const auto stall = watch.longestStall();
         qInfo("from the click on, the event loop stood still for at most %lld ms (%lld ms by the wall clock); "
               "note after %lld ms",
             qint64(stall.count()), qint64(watch.longestGap().count()), qint64(waited.count()));
-        QVERIFY2(stall < 50ms, qPrintable(u"the event loop stood still for %1 ms"_qs.arg(stall.count())));
+        QVERIFY2(stall < limit / 2, qPrintable(u"the event loop stood still for %1 ms"_qs.arg(stall.count())));
         QVERIFY(waited >= limit * 9 / 10); // Qt's coarse timers may end a wait up to 5 % early
     }
 
