@@ -16,6 +16,8 @@ inline void setTextColor(QWidget *widget, const QColor &color)
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, color);
     widget->setPalette(palette);
+    // A label inside a button inherits the button's text role and would draw in the button text colour instead.
+    widget->setForegroundRole(QPalette::WindowText);
 }
 
 /// A link for a rich-text label, in the palette's link colour made to read on its window. Named in the link itself:

@@ -56,6 +56,42 @@ QPalette darkPalette()
     return p;
 }
 
+namespace {
+
+// A desktop theme's palette from its main colours, the shades of bevels and frames derived from the button and
+// window colours as a theme's own would be.
+QPalette themePalette(const QColor &window, const QColor &text, const QColor &base, const QColor &highlight,
+    const QColor &highlightedText, const QColor &link)
+{
+    QPalette p(window, window);
+    for (const auto role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::ToolTipText })
+        p.setColor(role, text);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::AlternateBase, base);
+    p.setColor(QPalette::ToolTipBase, base);
+    p.setColor(QPalette::Highlight, highlight);
+    p.setColor(QPalette::HighlightedText, highlightedText);
+    p.setColor(QPalette::Link, link);
+    p.setColor(QPalette::PlaceholderText, PanelColors::withOpacity(text, 0.5));
+    return p;
+}
+
+} // namespace
+
+QPalette darkerPalette()
+{
+    // qt6ct's "darker" window, selection and link colours; its white text softened and its lists (#3d3d3d) lifted,
+    // as a user's variant of it would.
+    return themePalette(QColor(0x22, 0x20, 0x20), QColor(0xe0, 0xe0, 0xe0), QColor(0x45, 0x45, 0x45),
+        QColor(0x12, 0x60, 0x8a), QColor(0xf9, 0xf9, 0xf9), QColor(0x09, 0x86, 0xd3));
+}
+
+QPalette palePalette()
+{
+    return themePalette(QColor(0xf4, 0xf4, 0xf4), QColor(0x5c, 0x5c, 0x5c), QColor(0xff, 0xff, 0xff),
+        QColor(0x52, 0x94, 0xe2), QColor(0x30, 0x30, 0x30), QColor(0x4d, 0x9d, 0xe0));
+}
+
 QColor commonColor(const QImage &image, const QRect &area)
 {
     QHash<QRgb, int> counts;
@@ -65,8 +101,9 @@ QColor commonColor(const QImage &image, const QRect &area)
             ++counts[image.pixel(x, y)];
     QRgb common = 0;
     int most = 0;
+    // Ties (rows of a gradient) go to the lower value, not to the hash's order, which changes from run to run.
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        if (it.value() > most) {
+        if (it.value() > most || (it.value() == most && it.key() < common)) {
             most = it.value();
             common = it.key();
         }

@@ -16,8 +16,7 @@
 
 namespace vantry::panelTest {
 
-template <typename T = QWidget>
-T *visible(QWidget *root, const QString &name)
+template<typename T = QWidget> T *visible(QWidget *root, const QString &name)
 {
     for (T *w : root->findChildren<T *>(name))
         if (w->isVisibleTo(root))
@@ -33,6 +32,10 @@ QStringList shownScrollBars(QWidget *root);
 QScrollBar *shownScrollBar(QWidget *root);
 // A dark palette such as a dark desktop theme sets (Breeze Dark's colours).
 QPalette darkPalette();
+// A dark palette whose lists are lighter than the window, with soft grey text (qt6ct's "darker" scheme, softened).
+QPalette darkerPalette();
+// A light palette with paler colours: grey text, a light link blue, a mid-blue accent under dark highlighted text.
+QPalette palePalette();
 // The colour most pixels of `area` have: the background under a text.
 QColor commonColor(const QImage &image, const QRect &area);
 // The highest contrast a pixel of `area` has against `background`: the ink of a text, however it is anti-aliased.

@@ -14,8 +14,22 @@ QString lookName(Look look)
     case Look::light: return u"light"_qs;
     case Look::dark: return u"dark"_qs;
     case Look::darkAfterLight: return u"dark after light"_qs;
+    case Look::darkerWithLighterLists: return u"darker, lighter lists"_qs;
+    case Look::pale: return u"pale"_qs;
     }
     return {};
+}
+
+QPalette lookPalette(Look look, const QPalette &light)
+{
+    switch (look) {
+    case Look::light: return light;
+    case Look::dark:
+    case Look::darkAfterLight: return darkPalette();
+    case Look::darkerWithLighterLists: return darkerPalette();
+    case Look::pale: return palePalette();
+    }
+    return light;
 }
 
 SettingsWindow *DemoWindows::settings(SettingsView::Tab tab)

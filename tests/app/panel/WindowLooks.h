@@ -7,16 +7,20 @@
 #include "app/shell/SettingsWindow.h"
 
 #include <QImage>
+#include <QPalette>
 #include <QStringList>
 
 #include <memory>
 
 namespace vantry::panelTest {
 
-// The palettes the windows are seen in: Qt's own light one, a dark desktop theme's, and the dark one set while the
-// windows are open in the light one.
-enum class Look { light, dark, darkAfterLight };
+// The palettes the windows are seen in: Qt's own light one, a dark desktop theme's, the dark one set while the
+// windows are open in the light one, a dark theme whose lists are lighter than its window, and a light theme of
+// pale colours.
+enum class Look { light, dark, darkAfterLight, darkerWithLighterLists, pale };
 QString lookName(Look look);
+// The palette of a look; `light` is Qt's own.
+QPalette lookPalette(Look look, const QPalette &light);
 
 // The windows of the demo as a user first sees it, built for one test row.
 struct DemoWindows

@@ -1,3 +1,4 @@
+#include "PanelFixture.h"
 #include "PanelTestHelpers.h"
 #include "WindowLooks.h"
 #include "support/Await.h"
@@ -8,6 +9,7 @@
 #include "app/panel/FavoriteTile.h"
 #include "app/panel/FooterRow.h"
 #include "app/panel/SiteRow.h"
+#include "app/panel/TextColor.h"
 #include "platform/PanelColors.h"
 #include "platform/SymbolIcon.h"
 
@@ -17,9 +19,11 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTest>
@@ -143,7 +147,9 @@ void readWindowTexts(QWidget *window, Reading &reading)
 } // namespace
 
 // Every text of every window reads at 4.5:1 against what it is drawn on, in light and dark palettes: measured on
-// the drawn pixels, placeholder, badges, footer shortcuts and texts on tinted or hovered fills included.
+// the drawn pixels, placeholder, badges, footer shortcuts and texts on tinted or hovered fills included. Besides
+// Qt's own palette and a dark theme's, a dark theme with lists lighter than its window and a light theme of pale
+// colours, where a colour left as the theme gives it, or made readable on the wrong background, falls well short.
 class WindowTextsTest : public QObject
 {
     Q_OBJECT
@@ -170,9 +176,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("window");
         QTest::addColumn<Look>("look");
-        for (const QString &window : { u"panel"_qs, u"panel with favourites and a notice"_qs, u"deploys"_qs,
-                 u"settings general"_qs, u"settings about"_qs })
-            for (const Look look : { Look::light, Look::dark })
+        for (const QString &window : { u"panel"_qs, u"panel with favourites and a notice"_qs,
+                 u"panel without accounts"_qs, u"deploys"_qs, u"settings general"_qs, u"settings about"_qs })
+            for (const Look look : { Look::light, Look::dark, Look::darkerWithLighterLists, Look::pale })
                 QTest::addRow("%s, %s", qPrintable(window), qPrintable(lookName(look))) << window << look;
     }
 
@@ -180,10 +186,23 @@ private Q_SLOTS:
     {
         QFETCH(QString, window);
         QFETCH(Look, look);
-        QApplication::setPalette(look == Look::light ? m_light : darkPalette());
-        DemoWindows windows;
+        QApplication::setPalette(lookPalette(look, m_light));
+        std::unique_ptr<PanelFixture> empty;
+        std::unique_ptr<DemoWindows> demo;
+        if (window == u"panel without accounts"_qs)
+            empty = std::make_unique<PanelFixture>(QList<PloiAccount> {});
+        else
+            demo = std::make_unique<DemoWindows>();
         Reading reading;
-        if (window.startsWith(u"panel")) {
+        if (empty) {
+            // The empty state and its prominent button.
+            MenuContentView &view = *empty->view;
+            view.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&view));
+            QVERIFY(visible(&view, u"emptyStateButton"_qs));
+            readWindowTexts(&view, reading);
+        } else if (window.startsWith(u"panel")) {
+            DemoWindows &windows = *demo;
             MenuContentView &view = windows.demo.view;
             if (window != u"panel") {
                 ServerStore &store = windows.demo.app.store();
@@ -200,15 +219,39 @@ private Q_SLOTS:
             column->verticalScrollBar()->setValue(column->verticalScrollBar()->maximum());
             readWindowTexts(&view, reading);
         } else if (window == u"deploys") {
-            readWindowTexts(windows.deploysWindow(), reading);
+            readWindowTexts(demo->deploysWindow(), reading);
         } else {
             readWindowTexts(
-                windows.settings(window.endsWith(u"about") ? SettingsView::Tab::about : SettingsView::Tab::general),
+                demo->settings(window.endsWith(u"about") ? SettingsView::Tab::about : SettingsView::Tab::general),
                 reading);
         }
         QVERIFY2(reading.measured >= 8, qPrintable(QString::number(reading.measured)));
         m_lowest.insert(window + u", "_qs + lookName(look), reading.summary());
         QVERIFY2(reading.below.isEmpty(), qPrintable(reading.below.join(u"; "_qs)));
+    }
+
+    // A label inside a button draws in the colour it is given, not in the button's text colour: the failure
+    // banner's detail line is coloured to read on the banner's fill, which the button's text colour is not.
+    void labelInsideAButtonTakesItsColour()
+    {
+        QPushButton button;
+        QPalette buttonColours = button.palette();
+        buttonColours.setColor(QPalette::ButtonText, Qt::black);
+        button.setPalette(buttonColours);
+        auto *label = new QLabel(u"HIL"_qs, &button);
+        QFont large = label->font();
+        large.setPixelSize(32);
+        label->setFont(large);
+        const QColor colour(0x1c, 0x71, 0xd8);
+        setTextColor(label, colour);
+        label->adjustSize();
+        const QImage image = label->grab().toImage();
+        QSet<QRgb> drawn;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                drawn.insert(image.pixel(x, y));
+        QVERIFY(drawn.contains(colour.rgb()));
+        QVERIFY(!drawn.contains(QColor(Qt::black).rgb()));
     }
 };
 
