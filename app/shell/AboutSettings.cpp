@@ -180,6 +180,7 @@ QWidget *AboutSettings::linksSection()
     contact->setToolTip(
         tr("Write to %1; the mail names the versions of Vantry and of your system.").arg(SupportDetails::email));
     connect(contact, &QPushButton::clicked, this, &AboutSettings::contactSupport);
+    m_contactButton = contact;
     first->addWidget(contact);
     layout->addLayout(first);
     m_supportNote = warningLabel(QStringLiteral("contactSupportNote"), box);
@@ -231,12 +232,33 @@ void AboutSettings::contactSupport()
     if (m_contacting)
         return;
     m_contacting = true;
+    showContacting(true);
     QCoro::connect(openURL(supportDetails().mailURL()), this, [this](bool opened) { showContactOutcome(opened); });
+}
+
+void AboutSettings::showContacting(bool contacting)
+{
+    // The desktop may take seconds to name its mail app. A tab that goes away meanwhile takes the button and its
+    // cursor with it; nothing outside the tab is changed.
+    if (contacting) {
+        const bool focused = m_contactButton->hasFocus();
+        m_contactButton->setEnabled(false);
+        m_focusWhileContacting = focused ? QApplication::focusWidget() : nullptr;
+        setCursor(Qt::BusyCursor);
+        return;
+    }
+    unsetCursor();
+    m_contactButton->setEnabled(true);
+    // The focus comes back to the button unless the user has moved it since.
+    if (m_focusWhileContacting && QApplication::focusWidget() == m_focusWhileContacting)
+        m_contactButton->setFocus(Qt::OtherFocusReason);
+    m_focusWhileContacting = nullptr;
 }
 
 void AboutSettings::showContactOutcome(bool opened)
 {
     m_contacting = false;
+    showContacting(false);
     if (opened) {
         showWarning(m_supportNote, std::nullopt);
         return;

@@ -4,6 +4,7 @@
 #include "kit/ploi/WebsiteLinks.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QUrl>
 #include <QWidget>
 
@@ -11,6 +12,7 @@
 
 class QCheckBox;
 class QLabel;
+class QPushButton;
 class QToolButton;
 
 namespace vantry {
@@ -32,7 +34,8 @@ public:
 
     void copySupportDetails();
     /// Opens the support mail once the desktop has answered; when nothing can open it, says so, gives the address
-    /// and puts it on the clipboard. A click while the desktop is still being asked is ignored.
+    /// and puts it on the clipboard. While the desktop is being asked the button is disabled under a busy pointer,
+    /// and a call is ignored.
     void contactSupport();
     bool copied() const { return m_copied; }
 
@@ -49,6 +52,8 @@ private:
     QWidget *link(const QString &text, const QUrl &url, const QString &objectName);
     void showAcknowledgements();
     void showContactOutcome(bool opened);
+    // While the desktop is asked: the button disabled and the pointer busy over the tab.
+    void showContacting(bool contacting);
 
     Updater *m_updater;
     bool m_copied = false;
@@ -57,6 +62,9 @@ private:
     QCheckBox *m_automaticChecks = nullptr;
     QLabel *m_automaticChecksError = nullptr;
     QLabel *m_supportNote = nullptr;
+    QPushButton *m_contactButton = nullptr;
+    // Where the keyboard focus went when the disabled button gave it up; null when the button did not have it.
+    QPointer<QWidget> m_focusWhileContacting;
 };
 
 } // namespace vantry

@@ -38,4 +38,10 @@ QPoint PanelPlacement::keptInside(const QRect &frame, const QRect &available, in
     return topLeft;
 }
 
+QPoint PanelPlacement::centred(const QSize &frame, const QRect &available)
+{
+    return { available.left() + std::max(0, (available.width() - frame.width()) / 2),
+        available.top() + std::max(0, (available.height() - frame.height()) / 2) };
+}
+
 } // namespace vantry

@@ -34,6 +34,10 @@ struct PanelPlacement
     // edge it crossed (above all the top one). A frame that is inside stays where it is; only the vertical position
     // changes, as windows grow in height only.
     static QPoint keptInside(const QRect &frame, const QRect &available, int margin);
+
+    // Where a window's frame of this size goes to stand in the middle of the work area `available`; one larger than
+    // the work area keeps its top-left corner inside.
+    static QPoint centred(const QSize &frame, const QRect &available);
 };
 
 } // namespace vantry

@@ -45,10 +45,16 @@ QPixmap tintedSvg(const QString &path, int size, const QColor &color)
 } // namespace
 
 TrayItem::TrayItem(ServerStore &store, QWidget *content, QObject *parent)
+    : TrayItem(store, content, IconGeometry(), parent)
+{
+}
+
+TrayItem::TrayItem(ServerStore &store, QWidget *content, IconGeometry iconGeometry, QObject *parent)
     : QObject(parent)
     , m_store(store)
     , m_panel(std::make_unique<QWidget>())
     , m_menu(std::make_unique<QMenu>())
+    , m_iconGeometry(std::move(iconGeometry))
 {
     m_panel->setObjectName(QStringLiteral("panelWindow"));
     m_panel->setWindowTitle(QStringLiteral("Vantry"));
@@ -71,12 +77,14 @@ TrayItem::TrayItem(ServerStore &store, QWidget *content, QObject *parent)
     });
     connect(quit, &QAction::triggered, this, &TrayItem::quitRequested);
 
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+    if (m_iconGeometry || QSystemTrayIcon::isSystemTrayAvailable()) {
         // A drop-down: no frame, no taskbar entry, above other windows.
         m_panel->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
         m_tray = new QSystemTrayIcon(this);
         m_tray->setToolTip(QStringLiteral("Vantry"));
         m_tray->setContextMenu(m_menu.get());
+        if (!m_iconGeometry)
+            m_iconGeometry = [tray = m_tray] { return tray->geometry(); };
         connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
             if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
                 togglePanel();
@@ -165,7 +173,7 @@ void TrayItem::scheduleTraySample()
 void TrayItem::sampleTrayBackground()
 {
     m_samplePending = false;
-    const QRect icon = m_tray->geometry();
+    const QRect icon = m_iconGeometry();
     // One of our own windows over the icon (the panel, where no window manager keeps it off the tray) would be read
     // as the tray; the icon's own window is the one exactly on the icon.
     const QWidgetList windows = QApplication::topLevelWidgets();
@@ -230,7 +238,13 @@ void TrayItem::showPanel()
         placePanel();
     } else {
         fitWindow(false);
-        if (QWindow *window = m_panel->windowHandle()) {
+        if (!m_windowShown) {
+            // Placed here, not left to the window manager: until it says where it put a new window, Qt takes the
+            // window to be in the screen's top-left corner, and keeping that inside the work area put it there, its
+            // frame's left edge off the screen. The frame is not known yet; it is centred again once framed.
+            m_windowShown = true;
+            centreWindow();
+        } else if (QWindow *window = m_panel->windowHandle()) {
             // Back where the user left it: a window manager places a window that comes back without a position anew.
             window->setPosition(window->position());
         }
@@ -261,7 +275,7 @@ void TrayItem::placePanel()
     QList<PanelPlacement::Screen> areas;
     for (const QScreen *screen : screens)
         areas.append({ screen->geometry(), screen->availableGeometry() });
-    const QRect icon = m_tray ? m_tray->geometry() : QRect();
+    const QRect icon = m_tray ? m_iconGeometry() : QRect();
     const QPoint cursor = QCursor::pos();
     const auto place = [&](const QSize &size) {
         return PanelPlacement::place(icon, cursor, areas, size, MenuContentView::screenMargin);
@@ -277,6 +291,18 @@ void TrayItem::placePanel()
     qCDebug(lcShell) << "panel placed at" << placement.topLeft << "size" << m_panel->size() << "icon" << icon
                      << "work area" << areas.at(placement.screen).available;
     m_panel->move(placement.topLeft);
+}
+
+void TrayItem::centreWindow()
+{
+    const QScreen *screen = m_panel->screen();
+    if (!screen)
+        return;
+    m_panel->adjustSize();
+    const QRect frame = m_panel->frameGeometry();
+    const QPoint topLeft = PanelPlacement::centred(frame.size(), screen->availableGeometry());
+    if (topLeft != frame.topLeft())
+        m_panel->move(topLeft);
 }
 
 void TrayItem::fitWindow(bool keepInside)
@@ -309,8 +335,13 @@ bool TrayItem::eventFilter(QObject *watched, QEvent *event)
         // among them); any window's exposure is a cheap cue to look at the tray again.
         scheduleTraySample();
         // The window manager frames a new window before it shows it.
-        if (!m_tray && watched == m_panel->windowHandle())
+        if (!m_tray && watched == m_panel->windowHandle()) {
             fitWindow(false);
+            if (!m_windowFramed && m_panel->windowHandle()->isExposed()) {
+                m_windowFramed = true;
+                centreWindow();
+            }
+        }
     }
     if (watched == m_panel.get()) {
         switch (event->type()) {

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -22,8 +23,13 @@ class TrayItem : public QObject
     Q_OBJECT
 
 public:
+    // Where the tray host says the icon is (an invalid rectangle when it does not say).
+    using IconGeometry = std::function<QRect()>;
+
     // Takes ownership of `content` (the panel's root view).
     TrayItem(ServerStore &store, QWidget *content, QObject *parent = nullptr);
+    // As if a tray host showed the icon at `iconGeometry`, whether one is there or not (tests).
+    TrayItem(ServerStore &store, QWidget *content, IconGeometry iconGeometry, QObject *parent = nullptr);
     ~TrayItem() override;
 
     // Whether a tray host was there when the item was made.
@@ -69,6 +75,8 @@ private:
     // Without a tray: fits the window's height to its screen's work area, frame included, and with `keepInside` moves
     // a window that grew past the work area back inside it.
     void fitWindow(bool keepInside);
+    // Without a tray: the window's frame in the middle of its screen's work area.
+    void centreWindow();
     QColor iconColor() const;
     void scheduleTraySample();
     void sampleTrayBackground();
@@ -77,6 +85,7 @@ private:
     std::unique_ptr<QWidget> m_panel;
     std::unique_ptr<QMenu> m_menu;
     QSystemTrayIcon *m_tray = nullptr;
+    IconGeometry m_iconGeometry;
     bool m_showsWarning = false;
     QColor m_shownColor;
     // The tray's colour around the icon, once seen (XEmbed trays only).
@@ -85,6 +94,9 @@ private:
     bool m_painted = false;
     bool m_wasActive = false;
     bool m_placing = false;
+    // Without a tray: shown once (later shows keep the user's place), and framed by the window manager.
+    bool m_windowShown = false;
+    bool m_windowFramed = false;
     // When the panel last closed because the user clicked elsewhere (that click may be the one on the icon).
     QElapsedTimer m_closedByDeactivation;
 };

@@ -38,13 +38,21 @@ private Q_SLOTS:
 
         const QByteArray none = "exit 0\n";
         const QByteArray mailApp = "echo thunderbird.desktop\n";
-        // Only a handler the desktop names is trusted with the address; without one the caller tells the user.
+        // Only a handler the desktop names, in a query that ends cleanly, is trusted with the address; without one
+        // the caller tells the user. A query that fails may have printed anything first.
         QTest::newRow("mail app") << u"mailto:support@example.com"_qs << mailApp << true;
         QTest::newRow("no mail app") << u"mailto:support@example.com"_qs << none << false;
         QTest::newRow("blank answer") << u"mailto:support@example.com"_qs << QByteArray("echo '  '\n") << false;
         QTest::newRow("xdg-mime fails") << u"mailto:support@example.com"_qs << QByteArray("exit 2\n") << false;
-        QTest::newRow("xdg-mime crashes")
-            << u"mailto:support@example.com"_qs << QByteArray("echo thunderbird.desktop; kill -SEGV $$\n") << false;
+        QTest::newRow("names a mail app, then exits 1 (syntax error)")
+            << u"mailto:support@example.com"_qs << mailApp + "exit 1\n"
+            << false;
+        QTest::newRow("names a mail app, then exits 4 (action failed)")
+            << u"mailto:support@example.com"_qs << mailApp + "exit 4\n"
+            << false;
+        QTest::newRow("names a mail app, then crashes")
+            << u"mailto:support@example.com"_qs << mailApp + "kill -SEGV $$\n"
+            << false;
         QTest::newRow("no xdg-mime") << u"mailto:support@example.com"_qs << QByteArray() << false;
         QTest::newRow("web address") << u"https://ploi.io/panel"_qs << none << true;
         QTest::newRow("web address, no xdg-mime") << u"https://ploi.io/panel"_qs << QByteArray() << true;

@@ -143,7 +143,8 @@ private Q_SLOTS:
         QTRY_COMPARE(opener.answered, 2); // the opener outlives its answers
     }
 
-    // The tab may close while the desktop is being asked: the late answer then changes nothing.
+    // The tab may close while the desktop is being asked: the late answer then changes nothing, and nothing is left
+    // busy.
     void contactSupportAnswerAfterTheTabIsGone()
     {
         SlowOpener opener;
@@ -154,6 +155,54 @@ private Q_SLOTS:
         about.reset();
         QTRY_COMPARE(opener.answered, 1);
         QCOMPARE(Pasteboard::string(), u"something else"_qs);
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    void contactSupportShowsItIsWorking_data()
+    {
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<bool>("hiddenMeanwhile");
+        QTest::newRow("mail app") << true << false;
+        QTest::newRow("no mail app") << false << false;
+        QTest::newRow("tab hidden while asking") << false << true;
+    }
+
+    // While the desktop is asked, the button rests and the pointer over the tab is busy; both come back with the
+    // answer, and so does the keyboard focus the disabled button gave up.
+    void contactSupportShowsItIsWorking()
+    {
+        QFETCH(bool, opens);
+        QFETCH(bool, hiddenMeanwhile);
+        AboutSettings about(nullptr);
+        about.resize(500, 440); // the settings window's tab
+        about.show();
+        QVERIFY(QTest::qWaitForWindowActive(&about));
+        SlowOpener opener { .opens = opens };
+        about.openURL = opener.function();
+        auto *button = about.findChild<QPushButton *>(u"contactSupportButton"_qs);
+        button->setFocus();
+        QCOMPARE(button->cursor().shape(), Qt::ArrowCursor);
+
+        QTest::keyClick(button, Qt::Key_Space);
+        QCOMPARE(opener.asked.size(), 1);
+        QVERIFY(!button->isEnabled());
+        QCOMPARE(about.cursor().shape(), Qt::BusyCursor);
+        QCOMPARE(button->cursor().shape(), Qt::BusyCursor); // the tab's, as the button has none of its own
+        if (hiddenMeanwhile)
+            about.hide();
+
+        QTRY_COMPARE(opener.answered, 1);
+        QTRY_VERIFY(button->isEnabled());
+        QCOMPARE(about.cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(button->cursor().shape(), Qt::ArrowCursor);
+        if (hiddenMeanwhile) {
+            about.show();
+            QVERIFY(QTest::qWaitForWindowActive(&about));
+            QVERIFY(button->isEnabled());
+        } else {
+            QVERIFY(button->hasFocus());
+        }
+        QVERIFY(!QGuiApplication::overrideCursor());
     }
 
     // The desktop's own query, slower than its limit: the window keeps turning from the click on, and once the limit
@@ -171,13 +220,19 @@ private Q_SLOTS:
         auto *note = about.findChild<QLabel *>(u"contactSupportNote"_qs);
         Pasteboard::setString(u"something else"_qs);
 
+        auto *button = about.findChild<QPushButton *>(u"contactSupportButton"_qs);
+
         test::EventLoopWatch watch;
         QElapsedTimer clock;
         clock.start();
-        about.findChild<QPushButton *>(u"contactSupportButton"_qs)->click();
+        button->click();
+        QVERIFY(!button->isEnabled());
+        QCOMPARE(about.cursor().shape(), Qt::BusyCursor);
         QTRY_VERIFY_WITH_TIMEOUT(note->isVisible(), 20000);
         const auto waited = std::chrono::milliseconds(clock.elapsed());
         QCOMPARE(Pasteboard::string(), SupportDetails::email);
+        QVERIFY(button->isEnabled());
+        QCOMPARE(about.cursor().shape(), Qt::ArrowCursor);
         const auto stall = watch.longestStall();
         qInfo("from the click on, the event loop stood still for at most %lld ms (%lld ms by the wall clock); "
               "note after %lld ms",

@@ -127,6 +127,29 @@ private slots:
             QVERIFY(available.contains(QRect(topLeft, frame.size())));
     }
 
+    void centred_data()
+    {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QSize>("frame");
+        QTest::addColumn<QPoint>("topLeft");
+
+        QTest::newRow("whole screen") << QRect(0, 0, 1280, 720) << QSize(382, 239) << QPoint(449, 240);
+        QTest::newRow("below a top panel, beside a dock")
+            << QRect(48, 32, 1232, 768) << QSize(384, 500) << QPoint(48 + 424, 32 + 134);
+        QTest::newRow("as tall as the work area") << QRect(0, 32, 1024, 736) << QSize(384, 736) << QPoint(320, 32);
+        QTest::newRow("taller and wider than the work area: corner inside")
+            << QRect(0, 32, 1024, 736) << QSize(1100, 800) << QPoint(0, 32);
+    }
+
+    // A new window's frame stands in the middle of the work area.
+    void centred()
+    {
+        QFETCH(QRect, available);
+        QFETCH(QSize, frame);
+        QFETCH(QPoint, topLeft);
+        QCOMPARE(PanelPlacement::centred(frame, available), topLeft);
+    }
+
     // A tray that reports no icon rectangle: the pointer, where the click was, stands in for it.
     void withoutAnIconRectangle()
     {

@@ -1,4 +1,5 @@
-// The panel's window on a real screen size: without a tray it is an ordinary, framed window.
+// The panel's window on a real screen size: in a tray it hangs from the icon; without one it is an ordinary,
+// framed window.
 
 #include "app/panel/MenuContentView.h"
 #include "app/shell/TrayItem.h"
@@ -11,6 +12,8 @@
 #include <QScreen>
 #include <QTest>
 
+#include <cstdlib>
+
 using namespace vantry;
 
 namespace {
@@ -20,6 +23,40 @@ QString describe(const QRect &rect)
     return u"%1,%2 %3×%4"_qs.arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
 }
 
+// Empty when the frame is inside the work area with as much room on the left as on the right and above as below,
+// give or take a pixel; else what is wrong.
+QString centredFault(const QRect &frame, const QRect &area)
+{
+    if (!area.contains(frame))
+        return describe(frame) + u" outside the work area "_qs + describe(area);
+    const int horizontal = (frame.left() - area.left()) - (area.right() - frame.right());
+    const int vertical = (frame.top() - area.top()) - (area.bottom() - frame.bottom());
+    if (std::abs(horizontal) > 2 || std::abs(vertical) > 2)
+        return describe(frame) + u" off the middle of "_qs + describe(area);
+    return {};
+}
+
+// The demo, shown by a TrayItem of its own.
+struct DemoPanel
+{
+    explicit DemoPanel(TrayItem::IconGeometry iconGeometry = {})
+        : content(new MenuContentView(app.store(), app.defaults()))
+        , tray(iconGeometry ? std::make_unique<TrayItem>(app.store(), content, std::move(iconGeometry))
+                            : std::make_unique<TrayItem>(app.store(), content))
+    {
+        app.connectPanel(*content, *tray);
+    }
+
+    // Whether the listing and the failure banner are in: the demo is then taller than any room on these screens.
+    bool listed() const { return app.store().lastUpdated() && !app.store().failedDeploys().isEmpty(); }
+    bool fillsTheRoom() const { return content->height() == content->maximumPanelHeight(); }
+
+    test::FakeNotificationService notifications;
+    VantryApp app { { .arguments = { u"vantry"_qs, u"-VantryDemo"_qs, u"YES"_qs }, .openURL = [](const QUrl &) {} } };
+    MenuContentView *content;
+    std::unique_ptr<TrayItem> tray;
+};
+
 } // namespace
 
 class PanelWindowTest : public QObject
@@ -27,30 +64,28 @@ class PanelWindowTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    // Without a tray. Opened before the first listing, the window is short, and a window manager puts it in the
-    // middle of the screen; the listing then makes it as tall as the screen allows. Its frame counts too: the whole
-    // window stays inside the work area, clear of its top and bottom by the panel's margin.
-    void windowStaysInsideTheWorkArea()
+    // Without a tray. Opened before the first listing, the window is short and stands in the middle of the work area;
+    // the listing then makes it as tall as the work area allows. Its frame counts too: the whole window stays inside
+    // the work area, clear of its top and bottom by the panel's margin.
+    void windowOpensCentredInsideTheWorkArea()
     {
-        test::FakeNotificationService notifications;
-        VantryApp app({ .arguments = { u"vantry"_qs, u"-VantryDemo"_qs, u"YES"_qs }, .openURL = [](const QUrl &) {} });
-        auto *content = new MenuContentView(app.store(), app.defaults());
-        TrayItem tray(app.store(), content);
-        app.connectPanel(*content, tray);
-        QVERIFY(!tray.hasTray());
-        QWidget *panel = tray.panel();
+        DemoPanel demo;
+        QVERIFY(!demo.tray->hasTray());
+        QWidget *panel = demo.tray->panel();
         const QRect area = panel->screen()->availableGeometry();
         // Shown at once, before the event loop has run: the listing cannot be there yet.
-        panel->move(area.center().x() - 190, area.center().y() - 150);
-        tray.show();
+        demo.tray->show();
         QVERIFY(QTest::qWaitForWindowExposed(panel));
-
-        QTRY_VERIFY_WITH_TIMEOUT(app.store().lastUpdated() && !app.store().failedDeploys().isEmpty(), 10000);
-        QTRY_COMPARE(content->height(), content->maximumPanelHeight());
         QCoreApplication::processEvents();
+        QString fault = centredFault(panel->frameGeometry(), area);
+        QVERIFY2(fault.isEmpty(), qPrintable(u"opened "_qs + fault));
+
+        QTRY_VERIFY_WITH_TIMEOUT(demo.listed(), 10000);
+        QTRY_VERIFY(demo.fillsTheRoom());
+        QCoreApplication::processEvents();
+        fault = centredFault(panel->frameGeometry(), area);
+        QVERIFY2(fault.isEmpty(), qPrintable(u"with the listing "_qs + fault));
         const int margin = MenuContentView::screenMargin;
-        QVERIFY2(area.contains(panel->frameGeometry()),
-            qPrintable(describe(panel->frameGeometry()) + u" outside the work area "_qs + describe(area)));
         QVERIFY2(panel->frameGeometry().height() <= area.height() - 2 * margin,
             qPrintable(describe(panel->frameGeometry()) + u" leaves no margins in "_qs + describe(area)));
 
@@ -61,6 +96,62 @@ private Q_SLOTS:
         QTRY_VERIFY(panel->isVisible());
         QVERIFY(QTest::qWaitForWindowExposed(panel));
         QCOMPARE(panel->frameGeometry(), frame);
+    }
+
+    void trayPanelKeepsItsEdgeByTheIcon_data()
+    {
+        QTest::addColumn<bool>("below");
+        QTest::newRow("tray along the top") << true;
+        QTest::newRow("tray along the bottom") << false;
+    }
+
+    // In a tray the panel hangs from the same edge next to the icon whether its content is short (before the first
+    // listing) or fills the room, and at every open; it is never taller than the room between that edge and the far
+    // side of the work area, less the margin.
+    void trayPanelKeepsItsEdgeByTheIcon()
+    {
+        QFETCH(bool, below);
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        // A 22-pixel icon near the right end of a 24-pixel tray.
+        const QRect icon(area.right() - 60, below ? area.top() + 1 : area.bottom() - 22, 22, 22);
+        DemoPanel demo([icon] { return icon; });
+        QVERIFY(demo.tray->hasTray());
+        QWidget *panel = demo.tray->panel();
+        const int margin = MenuContentView::screenMargin;
+        const auto edge = [&] { return below ? panel->geometry().top() : panel->geometry().bottom(); };
+        // Empty when the panel is next to the icon and inside the room; else what is wrong.
+        const auto fault = [&](const QString &when) {
+            const QRect placed = panel->geometry();
+            const QString where = describe(placed) + u" for the icon at "_qs + describe(icon) + u' ' + when;
+            const int gap = below ? placed.top() - icon.bottom() : icon.top() - placed.bottom();
+            if (gap <= 0 || gap > margin)
+                return u"not next to the icon: "_qs + where;
+            const QRect room = area.adjusted(0, below ? 0 : margin, 0, below ? -margin : 0);
+            if (!room.contains(placed))
+                return u"taller than the room: "_qs + where;
+            return QString();
+        };
+
+        demo.tray->showPanel();
+        QVERIFY(QTest::qWaitForWindowExposed(panel));
+        QCoreApplication::processEvents();
+        QVERIFY2(fault(u"before the listing"_qs).isEmpty(), qPrintable(fault(u"before the listing"_qs)));
+        const int shortEdge = edge();
+        const int shortHeight = panel->height();
+
+        QTRY_VERIFY_WITH_TIMEOUT(demo.listed(), 10000);
+        QTRY_VERIFY2(demo.fillsTheRoom(), qPrintable(fault(u"with the listing"_qs)));
+        QCoreApplication::processEvents();
+        QVERIFY(panel->height() > shortHeight);
+        QVERIFY2(fault(u"with the listing, open"_qs).isEmpty(), qPrintable(fault(u"with the listing, open"_qs)));
+        QCOMPARE(edge(), shortEdge);
+
+        demo.tray->hidePanel();
+        demo.tray->showPanel();
+        QVERIFY(QTest::qWaitForWindowExposed(panel));
+        QCoreApplication::processEvents();
+        QVERIFY2(fault(u"opened again"_qs).isEmpty(), qPrintable(fault(u"opened again"_qs)));
+        QCOMPARE(edge(), shortEdge);
     }
 };
 
