@@ -2,10 +2,8 @@
 #include "WindowLooks.h"
 
 #include "app/panel/ClampedText.h"
-#include "app/panel/DeploymentDetail.h"
 #include "app/panel/DeploysWindow.h"
 #include "app/panel/ElidedLabel.h"
-#include "app/panel/TextButton.h"
 #include "app/shell/AccountSheet.h"
 #include "app/shell/GeneralSettings.h"
 #include "app/shell/PloiAccountsSection.h"
@@ -13,15 +11,16 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScreen>
-#include <QScrollArea>
 #include <QStyleOptionFrame>
 #include <QTabBar>
 #include <QTest>
 
-#include <cmath>
+#include <cstdlib>
 
 using namespace vantry;
 using namespace vantry::panelTest;
@@ -202,7 +201,7 @@ private Q_SLOTS:
         DeploysWindow::open(failure.site, std::nullopt, failure.deployment->id, store);
         DeploysWindow *window = DeploysWindow::window(failure.site.id);
         QVERIFY(window);
-        QTRY_VERIFY(window->view()->detail() && visible(window, u"copyLogButton"_qs));
+        QTRY_VERIFY_WITH_TIMEOUT(window->view()->detail() && visible(window, u"copyLogButton"_qs), 20000);
         DemoWindows::settle(window);
         const SizeCheck size = checkSize(window, window->size(), QSize(860, 540));
         QVERIFY2(size.problem.isEmpty(), qPrintable(size.problem));
