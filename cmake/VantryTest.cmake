@@ -1,10 +1,11 @@
 # vantry_add_test(<name> SOURCES <files…> [LIBS <targets…>] LABELS <labels…> [TIMEOUT <seconds>] [SCREEN <json…>]
-#                 [FONTS] [NOTIFICATIONS])
+#                 [FONTS] [LARGE_FONTS] [NOTIFICATIONS])
 # Builds one QtTest executable and registers it with CTest. GUI tests run offscreen, on the offscreen platform's
 # default screen or on the screens a SCREEN file describes (its configfile format: size, DPI). Given several SCREEN
 # files, the executable is registered once per file, as <name>_<file name without "screen-">. Every test process
 # gets a throwaway home of its own (tests/support/IsolatedHome.cpp) and runs in a private session bus with its own
-# keyring. FONTS registers it once more for each of the desktop font sets below (<name>[_<screen>]_<font set>).
+# keyring. FONTS registers it once more for each of the desktop font sets below (<name>[_<screen>]_<font set>);
+# LARGE_FONTS adds the large ones too.
 # NOTIFICATIONS marks a test that serves or calls the notification service: under scripts/test every test
 # shares one session bus, so two of them at once would answer each other's calls.
 
@@ -17,6 +18,9 @@ set(VANTRY_TEST_FONT_SETS
     "liberation-noto-mono|Liberation Sans,9,${_vantry_font_fields}|Noto Sans Mono,9,${_vantry_font_fields}"
     "dejavu-11pt|DejaVu Sans,11,${_vantry_font_fields}|DejaVu Sans Mono,11,${_vantry_font_fields}"
     "qt6ct-defaults||")
+# Larger than any desktop's default, for the windows that must grow with the font.
+set(VANTRY_TEST_LARGE_FONT_SETS
+    "dejavu-14pt|DejaVu Sans,14,${_vantry_font_fields}|DejaVu Sans Mono,14,${_vantry_font_fields}")
 
 # Registers the executable of the calling vantry_add_test (`name`, ARG_*) as the CTest test `test_name`; `fonts`,
 # when given, is one of VANTRY_TEST_FONT_SETS.
@@ -43,21 +47,26 @@ function(_vantry_register_test test_name platform)
 endfunction()
 
 function(vantry_add_test name)
-    cmake_parse_arguments(ARG "NOTIFICATIONS;FONTS" "TIMEOUT" "SOURCES;LIBS;LABELS;SCREEN" ${ARGN})
+    cmake_parse_arguments(ARG "NOTIFICATIONS;FONTS;LARGE_FONTS" "TIMEOUT" "SOURCES;LIBS;LABELS;SCREEN" ${ARGN})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
+    endif()
+    set(font_sets)
+    if(ARG_FONTS)
+        list(APPEND font_sets ${VANTRY_TEST_FONT_SETS})
+    endif()
+    if(ARG_LARGE_FONTS)
+        list(APPEND font_sets ${VANTRY_TEST_LARGE_FONT_SETS})
     endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test vantry_isolated_home ${ARG_LIBS})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     if(NOT ARG_SCREEN)
         _vantry_register_test(${name} offscreen)
-        if(ARG_FONTS)
-            foreach(font_set IN LISTS VANTRY_TEST_FONT_SETS)
-                string(REGEX REPLACE "\\|.*" "" font_set_name "${font_set}")
-                _vantry_register_test(${name}_${font_set_name} offscreen "${font_set}")
-            endforeach()
-        endif()
+        foreach(font_set IN LISTS font_sets)
+            string(REGEX REPLACE "\\|.*" "" font_set_name "${font_set}")
+            _vantry_register_test(${name}_${font_set_name} offscreen "${font_set}")
+        endforeach()
     endif()
     list(LENGTH ARG_SCREEN screen_count)
     foreach(screen IN LISTS ARG_SCREEN)
@@ -68,12 +77,10 @@ function(vantry_add_test name)
             set(test_name ${name}_${stem})
         endif()
         _vantry_register_test(${test_name} "offscreen:configfile=${screen}")
-        if(ARG_FONTS)
-            foreach(font_set IN LISTS VANTRY_TEST_FONT_SETS)
-                string(REGEX REPLACE "\\|.*" "" font_set_name "${font_set}")
-                _vantry_register_test(${test_name}_${font_set_name} "offscreen:configfile=${screen}" "${font_set}")
-            endforeach()
-        endif()
+        foreach(font_set IN LISTS font_sets)
+            string(REGEX REPLACE "\\|.*" "" font_set_name "${font_set}")
+            _vantry_register_test(${test_name}_${font_set_name} "offscreen:configfile=${screen}" "${font_set}")
+        endforeach()
     endforeach()
 endfunction()
 

@@ -9,6 +9,7 @@
 #include "app/panel/Spinner.h"
 #include "app/panel/SymbolLabel.h"
 #include "app/panel/TextColor.h"
+#include "app/panel/WindowSize.h"
 #include "kit/Error.h"
 #include "kit/store/ServerStore.h"
 #include "platform/PanelColors.h"
@@ -40,7 +41,7 @@ DeploysView::DeploysView(ServerStore &store, const Site &site, const std::option
     : QWidget(parent), m_store(&store), m_site(site), m_serverName(serverName), m_initialSelection(initialSelection)
 {
     setObjectName(u"deploysView"_qs);
-    setMinimumSize(720, 420);
+    setMinimumSize(WindowSize::of(QSize(720, 420)));
     m_relativeTimes = new RelativeTimes(this, store.clock());
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -48,7 +49,7 @@ DeploysView::DeploysView(ServerStore &store, const Site &site, const std::option
 
     auto *sidebar = new QWidget(this);
     sidebar->setObjectName(u"sidebar"_qs);
-    sidebar->setFixedWidth(300);
+    sidebar->setFixedWidth(MenuFont::grown(300));
     auto *sidebarColumn = new QVBoxLayout(sidebar);
     sidebarColumn->setContentsMargins(0, 0, 0, 0);
     sidebarColumn->setSpacing(0);

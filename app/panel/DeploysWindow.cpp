@@ -1,6 +1,7 @@
 #include "app/panel/DeploysWindow.h"
 
 #include "app/panel/DeploysView.h"
+#include "app/panel/WindowSize.h"
 #include "platform/UserDefaults.h"
 
 #include <QApplication>
@@ -60,7 +61,7 @@ DeploysWindow::DeploysWindow(const Site &site)
     setWindowTitle(u"Deploys – "_qs + site.domain);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    resize(860, 540);
+    resize(WindowSize::of(QSize(860, 540)));
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect frame(QPoint(), size());
         frame.moveCenter(screen->availableGeometry().center());

@@ -168,8 +168,7 @@ MenuContentView::MenuContentView(ServerStore &store, UserDefaults &settings, QWi
 
 int MenuContentView::panelWidth()
 {
-    constexpr int designWidth = 380;
-    return std::max(designWidth, MenuFont::pixelSize(designWidth, QGuiApplication::font()));
+    return MenuFont::grown(380);
 }
 
 QWidget *MenuContentView::buildHeader()

@@ -29,6 +29,16 @@ int MenuFont::pixelSize(qreal size, const QFont &defaultFont)
     return qMax(1, qRound(size * logicalPixels(defaultFont) / designBodySize));
 }
 
+int MenuFont::grown(int length)
+{
+    return qMax(length, pixelSize(length, QGuiApplication::font()));
+}
+
+QSize MenuFont::grown(const QSize &size)
+{
+    return QSize(grown(size.width()), grown(size.height()));
+}
+
 QFont MenuFont::system(qreal size, QFont::Weight weight)
 {
     QFont font = QGuiApplication::font();

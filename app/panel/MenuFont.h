@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QSize>
 
 namespace vantry {
 
@@ -23,6 +24,10 @@ public:
 
     // A design size in pixels for a desktop whose default font is `defaultFont`.
     static int pixelSize(qreal size, const QFont &defaultFont);
+    // A design length of the panel or a window: the design's own at the desktop's default font size and below,
+    // larger in step with the fonts above it, so the texts keep their room.
+    static int grown(int length);
+    static QSize grown(const QSize &size);
 };
 
 } // namespace vantry

@@ -3,6 +3,7 @@
 #include "app/panel/Spinner.h"
 #include "app/panel/TextButton.h"
 #include "app/panel/TextColor.h"
+#include "app/panel/WindowSize.h"
 #include "app/shell/AccountSwatch.h"
 #include "app/shell/SettingsFonts.h"
 #include "kit/Error.h"
@@ -34,7 +35,7 @@ AccountSheet::AccountSheet(ServerStore &store, Mode mode, std::function<void(con
     setObjectName(u"accountSheet"_qs);
     const bool editing = m_mode.isEdit();
     setWindowTitle(editing ? tr("Edit Ploi Account") : tr("Add Ploi Account"));
-    setFixedWidth(420);
+    setFixedWidth(WindowSize::of(QSize(420, 0), parent ? parent->screen() : nullptr).width());
 
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(14);

@@ -3,6 +3,7 @@
 #include "app/panel/TerminalLauncher.h"
 #include "app/shell/PloiAccountsSection.h"
 #include "app/shell/WarningLabel.h"
+#include "app/shell/WheelNeedsFocus.h"
 #include "kit/store/ServerStore.h"
 #include "platform/BundleInfo.h"
 #include "platform/UserDefaults.h"
@@ -61,6 +62,7 @@ GeneralSettings::GeneralSettings(ServerStore &store, UserDefaults &defaults, Env
     layout->addWidget(behaviourSection());
     layout->addStretch();
     scroll->setWidget(form);
+    WheelNeedsFocus::guard(form);
     showLaunchState();
 }
 

@@ -1,6 +1,7 @@
 #include "app/shell/SettingsView.h"
 
 #include "app/panel/PaletteIcon.h"
+#include "app/panel/WindowSize.h"
 #include "app/shell/AboutSettings.h"
 #include "platform/UserDefaults.h"
 
@@ -30,7 +31,7 @@ SettingsView::SettingsView(ServerStore &store, UserDefaults &defaults, Updater *
     , m_defaults(defaults)
 {
     setObjectName(u"settingsView"_qs);
-    setFixedSize(500, 480);
+    setFixedSize(WindowSize::of(QSize(500, 480)));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_tabs = new QTabWidget(this);

@@ -12,3 +12,6 @@ vantry_add_test(test_window_texts SOURCES ${CMAKE_CURRENT_LIST_DIR}/WindowTextsT
 vantry_add_test(test_text_buttons SOURCES ${CMAKE_CURRENT_LIST_DIR}/TextButtonsTest.cpp ${VANTRY_LOOKS_SUPPORT}
                 LIBS vantry_app vantry_test_support LABELS app TIMEOUT 180 NOTIFICATIONS
                 SCREEN ${CMAKE_CURRENT_LIST_DIR}/screen-1280x800.json)
+vantry_add_test(test_window_sizes SOURCES ${CMAKE_CURRENT_LIST_DIR}/WindowSizesTest.cpp ${VANTRY_LOOKS_SUPPORT}
+                LIBS vantry_app vantry_test_support LABELS app TIMEOUT 180 NOTIFICATIONS FONTS LARGE_FONTS
+                SCREEN ${CMAKE_CURRENT_LIST_DIR}/screen-1280x800.json ${CMAKE_CURRENT_LIST_DIR}/screen-1024x768.json)

@@ -1,0 +1,217 @@
+#include "PanelTestHelpers.h"
+#include "WindowLooks.h"
+
+#include "app/panel/ClampedText.h"
+#include "app/panel/DeploysWindow.h"
+#include "app/panel/ElidedLabel.h"
+#include "app/shell/AccountSheet.h"
+#include "app/shell/GeneralSettings.h"
+#include "app/shell/PloiAccountsSection.h"
+#include "platform/SymbolIcon.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStyleOptionFrame>
+#include <QTabBar>
+#include <QTest>
+
+#include <cstdlib>
+
+using namespace vantry;
+using namespace vantry::panelTest;
+
+namespace {
+
+QString named(const QWidget *widget, const QString &text)
+{
+    const QString name = widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
+                                                        : widget->objectName();
+    return name + u" \u201C"_qs + QString(text).remove(QRegularExpression(u"<[^>]*>"_qs)) + u"\u201D"_qs;
+}
+
+// Whether a line edit's text, or its placeholder while empty, fits where the field draws it.
+bool fieldFits(const QLineEdit *field, const QString &text)
+{
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    option.rect = field->rect();
+    option.lineWidth
+        = field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field) : 0;
+    const QRect contents = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field);
+    // QLineEdit keeps two pixels on each side of its text.
+    return field->fontMetrics().horizontalAdvance(text) <= contents.width() - 4;
+}
+
+// The texts of `window` that do not show whole: narrower or lower than they need, elided, or clipped by a parent.
+QStringList cutTexts(QWidget *window)
+{
+    QStringList cut;
+    for (QWidget *widget : window->findChildren<QWidget *>()) {
+        if (!widget->isVisible())
+            continue;
+        QString text;
+        bool whole = true;
+        if (auto *label = qobject_cast<QLabel *>(widget)) {
+            text = label->text();
+            if (label->wordWrap())
+                whole = label->height() >= label->heightForWidth(label->width());
+            else
+                whole = label->width() >= label->sizeHint().width() && label->height() >= label->sizeHint().height();
+        } else if (auto *elided = qobject_cast<ElidedLabel *>(widget)) {
+            text = elided->text();
+            whole = !elided->isElided() && elided->height() >= elided->sizeHint().height();
+        } else if (auto *clamped = qobject_cast<ClampedText *>(widget)) {
+            text = clamped->text();
+            whole = clamped->lines().join(QString()).remove(u' ') == QString(text).remove(u' ')
+                && clamped->height() >= clamped->heightForWidth(clamped->width());
+        } else if (auto *field = qobject_cast<QLineEdit *>(widget)) {
+            text = field->text().isEmpty() ? field->placeholderText() : field->text();
+            whole = fieldFits(field, text);
+        } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+            text = button->text();
+            // A text button's own width keeps its padding; other buttons need their style's.
+            whole = button->width() >= button->sizeHint().width();
+        } else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
+            text = combo->currentText();
+            whole = combo->width() >= combo->sizeHint().width();
+        } else if (auto *bar = qobject_cast<QTabBar *>(widget)) {
+            for (int i = 0; i < bar->count(); ++i)
+                text += bar->tabText(i) + u' ';
+            whole = bar->width() >= bar->sizeHint().width();
+        }
+        if (text.trimmed().isEmpty())
+            continue;
+        if (!whole)
+            cut << named(widget, text) + u" in "_qs + QString::number(widget->width()) + u"×"_qs
+                    + QString::number(widget->height()) + u" (wants "_qs + QString::number(widget->sizeHint().width())
+                    + u"×"_qs + QString::number(widget->sizeHint().height()) + u')';
+        else if (!wholeOnScreen(widget, window))
+            cut << named(widget, text) + u" clipped"_qs;
+    }
+    return cut;
+}
+
+// The design's size grown by the factor the panel's width grows by with the desktop font.
+QSize grownAsThePanel(const QSize &design)
+{
+    const double factor = MenuContentView::panelWidth() / 380.0;
+    return QSize(qRound(design.width() * factor), qRound(design.height() * factor));
+}
+
+struct SizeCheck
+{
+    QString problem; // empty when the size is right
+    bool fullWidth = false;
+    bool fullHeight = false;
+};
+
+// Whether `size` is `design` grown as the panel is (within rounding), or as much of it as the work area leaves
+// room for beside the window's frame.
+SizeCheck checkSize(const QWidget *window, const QSize &size, const QSize &design)
+{
+    const QRect area = window->screen()->availableGeometry();
+    const QSize grown = grownAsThePanel(design);
+    const QString reading = u"%1×%2, designed %3×%4, grown %5×%6, work area %7×%8"_qs.arg(size.width())
+                                .arg(size.height())
+                                .arg(design.width())
+                                .arg(design.height())
+                                .arg(grown.width())
+                                .arg(grown.height())
+                                .arg(area.width())
+                                .arg(area.height());
+    qInfo().noquote() << window->objectName() << reading;
+    SizeCheck check;
+    check.fullWidth = std::abs(grown.width() - size.width()) <= 1;
+    check.fullHeight = std::abs(grown.height() - size.height()) <= 1;
+    // Smaller than grown only where the work area is too small, and then not by much more than a frame.
+    const int frame = 4 * QFontMetrics(QApplication::font()).height();
+    const auto fair
+        = [frame](bool full, int length, int room) { return full || (length < room && length >= room - frame); };
+    if (!area.contains(window->frameGeometry()))
+        check.problem = u"outside the work area: "_qs + reading;
+    else if (!fair(check.fullWidth, size.width(), area.width())
+        || !fair(check.fullHeight, size.height(), area.height()))
+        check.problem = reading;
+    return check;
+}
+
+} // namespace
+
+// The settings window, the account sheet and the deploys window grow with the desktop font as the texts inside them
+// do: every text shows whole, the settings scroll nowhere and text buttons keep their room, while each window stays
+// inside the screen's work area.
+class WindowSizesTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { SymbolIcon::ensureTheme(); }
+
+    void settingsTabs_data()
+    {
+        QTest::addColumn<SettingsView::Tab>("tab");
+        QTest::newRow("general") << SettingsView::Tab::general;
+        QTest::newRow("about") << SettingsView::Tab::about;
+    }
+
+    void settingsTabs()
+    {
+        QFETCH(SettingsView::Tab, tab);
+        DemoWindows windows;
+        SettingsWindow *window = windows.settings(tab);
+        const SizeCheck size = checkSize(window, window->view()->size(), QSize(500, 480));
+        QVERIFY2(size.problem.isEmpty(), qPrintable(size.problem));
+        // These screens have room for the whole of it.
+        QVERIFY(size.fullWidth && size.fullHeight);
+        QStringList bars = shownScrollBars(window);
+        QVERIFY2(bars.isEmpty(), qPrintable(bars.join(u", "_qs)));
+        const QStringList cut = cutTexts(window);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u"; "_qs)));
+    }
+
+    void accountSheet()
+    {
+        DemoWindows windows;
+        SettingsWindow *window = windows.settings(SettingsView::Tab::general);
+        PloiAccountsSection *section = window->view()->generalSettings()->accountsSection();
+        section->openSheet(AccountSheet::Mode::add());
+        AccountSheet *sheet = section->sheet();
+        QVERIFY(sheet);
+        DemoWindows::settle(sheet);
+        // The height follows the content.
+        const SizeCheck size = checkSize(sheet, QSize(sheet->width(), 0), QSize(420, 0));
+        QVERIFY2(size.problem.isEmpty(), qPrintable(size.problem));
+        QVERIFY(size.fullWidth);
+        const QStringList cut = cutTexts(sheet);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u"; "_qs)));
+        sheet->reject();
+    }
+
+    void deploysWindow()
+    {
+        DemoWindows windows;
+        ServerStore &store = windows.demo.app.store();
+        const DeployFailure failure = store.failedDeploys().first();
+        QVERIFY(failure.deployment);
+        DeploysWindow::open(failure.site, std::nullopt, failure.deployment->id, store);
+        DeploysWindow *window = DeploysWindow::window(failure.site.id);
+        QVERIFY(window);
+        QTRY_VERIFY_WITH_TIMEOUT(window->view()->detail() && visible(window, u"copyLogButton"_qs), 20000);
+        DemoWindows::settle(window);
+        const SizeCheck size = checkSize(window, window->size(), QSize(860, 540));
+        QVERIFY2(size.problem.isEmpty(), qPrintable(size.problem));
+        // Where the screen is too narrow for the whole design, a text may give way.
+        if (!size.fullWidth)
+            return;
+        const QStringList cut = cutTexts(window);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u"; "_qs)));
+    }
+};
+
+QTEST_MAIN(WindowSizesTest)
+#include "WindowSizesTest.moc"
