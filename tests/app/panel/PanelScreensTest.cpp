@@ -72,12 +72,33 @@ QStringList cutBanners(MenuContentView &view)
     return cut;
 }
 
-// Everything that keeps the panel from fitting its screen: too tall, more than one scroll bar, a banner's text cut,
-// a fixed part out of view.
+// Whether the part lies wholly inside the view that scrolls it (always, for a part that does not scroll).
+bool scrolledIntoView(const QWidget *part)
+{
+    for (const QWidget *up = part->parentWidget(); up; up = up->parentWidget())
+        if (const auto *scroller = qobject_cast<const QAbstractScrollArea *>(up))
+            return scroller->viewport()->rect().contains(
+                QRect(part->mapTo(scroller->viewport(), QPoint()), part->size()));
+    return true;
+}
+
+// The names, domains and subtitles in view that are not drawn whole: cut by their own box or by the row that holds
+// them.
+QStringList cutLabels(MenuContentView &view)
+{
+    QStringList cut;
+    for (ElidedLabel *label : view.findChildren<ElidedLabel *>())
+        if (label->isVisibleTo(&view) && !label->text().isEmpty() && scrolledIntoView(label) && !drawnWhole(*label))
+            cut << label->objectName() + u" \u201C"_qs + label->shownText() + u"\u201D: not drawn whole"_qs;
+    return cut;
+}
+
+// Everything that keeps the panel from fitting its screen: too tall, more than one scroll bar, a banner's text or a
+// row's line cut, a fixed part out of view.
 QStringList faults(MenuContentView &view)
 {
     QApplication::processEvents();
-    QStringList found = cutBanners(view);
+    QStringList found = cutBanners(view) + cutLabels(view);
     if (view.height() > view.maximumPanelHeight())
         found << u"%1 high on a screen with room for %2"_qs.arg(view.height()).arg(view.maximumPanelHeight());
     if (const QStringList bars = shownScrollBars(&view); bars.size() > 1)
