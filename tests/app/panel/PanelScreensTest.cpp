@@ -327,11 +327,17 @@ private slots:
         found = moved(first, layoutOf(view));
         QVERIFY2(found.isEmpty(), qPrintable(u"a minute later: "_qs + found.join(u"; "_qs)));
 
-        // Another site's deploy fails, listed before the first one's.
+        // A deploy fails on another server, one with no site deploying: the deploy poll leaves its sites alone.
         const QMap<QString, QRect> before = layoutOf(view);
         ServerStore::SitesMap listing = store.sites();
-        Site &site = listing[store.servers().first().id].first();
-        QVERIFY(site.status.kind() != SiteStatus::deployFailed);
+        const auto quiet = [](const QList<Site> &sites) {
+            return !sites.isEmpty() && std::all_of(sites.begin(), sites.end(), [](const Site &each) {
+                return each.status.kind() != SiteStatus::deploying && each.status.kind() != SiteStatus::deployFailed;
+            });
+        };
+        const auto server = std::find_if(listing.begin(), listing.end(), quiet);
+        QVERIFY(server != listing.end());
+        Site &site = server->first();
         site = site.withDeployState(SiteStatus::deployFailed, demo.clock->now());
         test::await(store.applySites(listing, demo.app.personalDemoService()), 10000);
         view.renderNow();
