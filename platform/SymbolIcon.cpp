@@ -1,6 +1,7 @@
 #include "platform/SymbolIcon.h"
 
 #include <QHash>
+#include <QImage>
 #include <QPainter>
 
 namespace vantry {
@@ -74,6 +75,26 @@ SymbolIcon::StandardIconProvider &provider()
 {
     static SymbolIcon::StandardIconProvider p;
     return p;
+}
+
+// A symbol is drawn in one colour, every part at full strength. Symbolic icons draw some of their parts translucent
+// (Adwaita's secondary shapes, at about a third), which would leave those parts at a fraction of the contrast the
+// colour was chosen for. So the shape is taken at four times the size, each pixel a part covers made opaque, and
+// brought down to size again: the edges keep their smoothing, the parts their full colour.
+QImage solidShape(const QIcon &source, const QSize &pixels)
+{
+    constexpr int scale = 4;
+    // Low enough that a translucent part's own edges count as covered where they would for an opaque one.
+    constexpr int covered = 24;
+    QImage large = source.pixmap(pixels * scale).toImage().convertToFormat(QImage::Format_ARGB32);
+    large.setDevicePixelRatio(1);
+    for (int y = 0; y < large.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(large.scanLine(y));
+        for (int x = 0; x < large.width(); ++x)
+            line[x] = qAlpha(line[x]) >= covered ? qRgba(0, 0, 0, 255) : qRgba(0, 0, 0, 0);
+    }
+    return large.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+        .scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 // Few entries: the symbols of the panel in its one or two colours and sizes.
@@ -153,7 +174,7 @@ QPixmap SymbolIcon::pixmap(const QString &symbol, int size, const QColor &color,
     }
     {
         QPainter painter(&out);
-        painter.drawPixmap(0, 0, source.pixmap(pixels));
+        painter.drawImage(0, 0, solidShape(source, pixels));
         // Symbolic icons are single-colour shapes: keep the shape, take the colour.
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
         painter.fillRect(out.rect(), color);

@@ -82,9 +82,13 @@ DeployFailureBanner::DeployFailureBanner(ServerStore &store, const DeployFailure
     }
     auto *detail = textLabel(QString(), MenuFont::caption(), secondary, this);
     detail->setObjectName(u"deployFailureDetail"_qs);
-    RelativeText::attach(detail, store.clock()->now(), [this](const QDateTime &now) { return detailLine(now); });
     detail->setWordWrap(true);
-    detail->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // A wrapped label's policy keeps its height-for-width: without it the label stands as tall as its text wrapped at
+    // a guessed width, until its next new text puts the flag back and the banner shrinks under the pointer.
+    QSizePolicy detailPolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    detailPolicy.setHeightForWidth(true);
+    detail->setSizePolicy(detailPolicy);
+    RelativeText::attach(detail, store.clock()->now(), [this](const QDateTime &now) { return detailLine(now); });
     stack->addWidget(detail);
     row->addLayout(stack, 1);
 

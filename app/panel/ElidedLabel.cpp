@@ -3,6 +3,7 @@
 #include "app/panel/LineBox.h"
 #include "app/panel/TextColor.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <cmath>
@@ -31,16 +32,31 @@ void ElidedLabel::setColor(const QColor &color)
     setTextColor(this, color);
 }
 
+int ElidedLabel::leftOverhang() const
+{
+    return m_text.isEmpty() ? 0
+                            : int(std::ceil(std::max<qreal>(0, -QFontMetricsF(font()).leftBearing(m_text.front()))));
+}
+
+QString ElidedLabel::shownText() const
+{
+    // Measured as sizeHint() measures, so the ink fits and not only the advance: the tail of a leading "j", and the
+    // pixel the smoothed edge of the last glyph takes when it ends a fraction past a whole pixel.
+    return fontMetrics().elidedText(m_text, m_mode, width() - leftOverhang() - 1);
+}
+
 bool ElidedLabel::isElided() const
 {
-    return fontMetrics().elidedText(m_text, m_mode, width()) != m_text;
+    return shownText() != m_text;
 }
 
 QSize ElidedLabel::sizeHint() const
 {
-    // Rounded up: painting elides as soon as the text is a fraction wider than the space it got.
+    // Rounded up, and a pixel for the smoothed edge of the last glyph: painting elides as soon as the text is a
+    // fraction wider than the space it got.
     const QFontMetricsF metrics(font());
-    return { int(std::ceil(metrics.horizontalAdvance(m_text))) + 1, LineBox::of(font(), m_text, this).height() };
+    return { leftOverhang() + int(std::ceil(metrics.horizontalAdvance(m_text))) + 1,
+        LineBox::of(font(), m_text, this).height() };
 }
 
 QSize ElidedLabel::minimumSizeHint() const
@@ -54,7 +70,7 @@ void ElidedLabel::paintEvent(QPaintEvent *)
     painter.setPen(palette().color(QPalette::WindowText));
     // On a baseline of its own: a rectangle centred by the painter clips ink that reaches past the font's descent.
     const int baseline = LineBox::of(font(), m_text, this).centredBaseline(height());
-    painter.drawText(QPoint(0, baseline), fontMetrics().elidedText(m_text, m_mode, width()));
+    painter.drawText(QPoint(leftOverhang(), baseline), shownText());
 }
 
 } // namespace vantry

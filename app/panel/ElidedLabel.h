@@ -15,6 +15,8 @@ public:
     const QString &text() const { return m_text; }
     void setText(const QString &text);
     void setColor(const QColor &color);
+    // The text as it shows at the label's width.
+    QString shownText() const;
     // Whether the text is cut to fit the label's width.
     bool isElided() const;
 
@@ -25,6 +27,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Whole pixels the text's ink reaches left of where it is drawn: the tail of a leading "j" in some fonts.
+    int leftOverhang() const;
+
     QString m_text;
     Qt::TextElideMode m_mode;
 };

@@ -74,7 +74,8 @@ VantryApp::VantryApp(Environment environment, QObject *parent)
         startNormal();
         factory = [this](const QString &token) { return makeClient(token); };
     }
-    m_store = std::make_unique<ServerStore>(m_tokenStore.get(), &storeDefaults(), std::move(factory), interval);
+    m_store = std::make_unique<ServerStore>(
+        m_tokenStore.get(), &storeDefaults(), std::move(factory), interval, m_environment.clock);
 
     m_center = std::make_unique<NotificationCenter>(m_environment.bus);
     m_notifier = std::make_unique<Notifier>(m_center.get(), m_standard.get(), m_environment.openURL);

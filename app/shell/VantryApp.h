@@ -3,6 +3,7 @@
 #include "app/shell/Notifier.h"
 #include "kit/ploi/DeployOutcome.h"
 #include "kit/ploi/PloiService.h"
+#include "kit/store/Clock.h"
 #include "kit/store/PloiAccount.h"
 #include "kit/store/ServerWatch.h"
 
@@ -43,6 +44,8 @@ public:
         // Opens a web address (the browser); tests put their own here.
         Notifier::OpenURL openURL;
         QDBusConnection bus = QDBusConnection::sessionBus();
+        // The store's time; tests move it on.
+        std::shared_ptr<Clock> clock = Clock::system();
     };
 
     static inline const QString demoSuiteName = QStringLiteral("com.corvanek.vantry.demo");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/FakeNotificationService.h"
+#include "support/ShiftedClock.h"
 
 #include "app/panel/MenuContentView.h"
 #include "app/shell/VantryApp.h"
@@ -32,8 +33,12 @@ struct DemoPanel
 
     // Answers the notifications the demo's failed deploy sends.
     test::FakeNotificationService notifications;
-    VantryApp app{{.arguments = {u"vantry"_qs, u"-VantryDemo"_qs, u"YES"_qs}, .openURL = [](const QUrl &) {}}};
-    MenuContentView view{app.store(), app.defaults()};
+    // The store's clock, which a test moves on to age the panel's relative times.
+    std::shared_ptr<ShiftedClock> clock = std::make_shared<ShiftedClock>();
+    VantryApp app {
+        { .arguments = { u"vantry"_qs, u"-VantryDemo"_qs, u"YES"_qs }, .openURL = [](const QUrl &) {}, .clock = clock }
+    };
+    MenuContentView view { app.store(), app.defaults() };
 };
 
 inline void favoriteEverySite(ServerStore &store)

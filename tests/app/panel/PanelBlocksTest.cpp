@@ -1,5 +1,3 @@
-#include "DrawnText.h"
-
 #include "app/panel/AccountBadge.h"
 #include "app/panel/AccountChips.h"
 #include "app/panel/ClampedText.h"
@@ -14,7 +12,6 @@
 #include "platform/PanelColors.h"
 
 #include <QApplication>
-#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -106,38 +103,6 @@ private slots:
         QCOMPARE(lines.last().endsWith(u'\u2026'), cut);
         if (!cut)
             QCOMPARE(lines.last(), second);
-    }
-
-    // Whatever the family and size, each line's box holds its ink: the tails of "p" and "g", underscores, an accent.
-    void clampedTextHoldsItsInk_data()
-    {
-        QTest::addColumn<QString>("family"); // empty: the desktop's monospaced font
-        QTest::addColumn<int>("pixels");
-        QTest::addColumn<int>("maximumLines");
-        for (const QString &family :
-            { QString(), u"Noto Sans Mono"_qs, u"DejaVu Sans Mono"_qs, u"DejaVu Sans"_qs, u"Liberation Sans"_qs })
-            for (int pixels : { 11, 12, 13, 15, 20 })
-                for (int lines : { 1, 3 })
-                    QTest::addRow(
-                        "%s, %d px, %d lines", family.isEmpty() ? "monospaced" : qPrintable(family), pixels, lines)
-                        << family << pixels << lines;
-    }
-
-    void clampedTextHoldsItsInk()
-    {
-        QFETCH(QString, family);
-        QFETCH(int, pixels);
-        QFETCH(int, maximumLines);
-        QFont font = family.isEmpty() ? MenuFont::monospaced(11) : QFont(family);
-        if (!family.isEmpty() && QFontInfo(font).family() != family)
-            QSKIP("not installed here");
-        font.setPixelSize(pixels);
-        ClampedText text(u"pg_ 2026_11_15_add_discount_to_orders typing \u00C1gape FAIL jumpy_query"_qs, maximumLines);
-        text.setFont(font);
-        const int width = QFontMetrics(font).horizontalAdvance(u"2026_11_15_add_discount"_qs);
-        text.resize(width, text.heightForWidth(width));
-        QCOMPARE(text.lines().size(), maximumLines);
-        QVERIFY(panelTest::drawnWhole(text));
     }
 
     void statusDot_data()

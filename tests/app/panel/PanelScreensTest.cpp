@@ -6,8 +6,12 @@
 #include "support/Await.h"
 
 #include "app/panel/ClampedText.h"
+#include "app/panel/DeployFailureBanner.h"
 #include "app/panel/ElidedLabel.h"
 #include "app/panel/MenuContentView.h"
+#include "app/panel/RelativeText.h"
+#include "app/panel/RelativeTimes.h"
+#include "kit/ploi/DemoPloiService.h"
 #include "kit/ploi/PloiAPIError.h"
 
 #include <QAbstractScrollArea>
@@ -68,12 +72,33 @@ QStringList cutBanners(MenuContentView &view)
     return cut;
 }
 
-// Everything that keeps the panel from fitting its screen: too tall, more than one scroll bar, a banner's text cut,
-// a fixed part out of view.
+// Whether the part lies wholly inside the view that scrolls it (always, for a part that does not scroll).
+bool scrolledIntoView(const QWidget *part)
+{
+    for (const QWidget *up = part->parentWidget(); up; up = up->parentWidget())
+        if (const auto *scroller = qobject_cast<const QAbstractScrollArea *>(up))
+            return scroller->viewport()->rect().contains(
+                QRect(part->mapTo(scroller->viewport(), QPoint()), part->size()));
+    return true;
+}
+
+// The names, domains and subtitles in view that are not drawn whole: cut by their own box or by the row that holds
+// them.
+QStringList cutLabels(MenuContentView &view)
+{
+    QStringList cut;
+    for (ElidedLabel *label : view.findChildren<ElidedLabel *>())
+        if (label->isVisibleTo(&view) && !label->text().isEmpty() && scrolledIntoView(label) && !drawnWhole(*label))
+            cut << label->objectName() + u" \u201C"_qs + label->shownText() + u"\u201D: not drawn whole"_qs;
+    return cut;
+}
+
+// Everything that keeps the panel from fitting its screen: too tall, more than one scroll bar, a banner's text or a
+// row's line cut, a fixed part out of view.
 QStringList faults(MenuContentView &view)
 {
     QApplication::processEvents();
-    QStringList found = cutBanners(view);
+    QStringList found = cutBanners(view) + cutLabels(view);
     if (view.height() > view.maximumPanelHeight())
         found << u"%1 high on a screen with room for %2"_qs.arg(view.height()).arg(view.maximumPanelHeight());
     if (const QStringList bars = shownScrollBars(&view); bars.size() > 1)
@@ -86,7 +111,8 @@ QStringList faults(MenuContentView &view)
 }
 
 // Where each shown part of the panel is, keyed by its path of names and places among its siblings: a part built anew
-// in the same place counts as the same part.
+// in the same place counts as the same part. A failure's banner is known by its site, wherever a newer failure puts
+// it. A text that names a time may grow or shrink sideways as its words change; it keeps its line.
 void collectLayout(const QWidget &view, const QWidget &parent, const QString &path, QMap<QString, QRect> &layout)
 {
     QMap<QString, int> seen;
@@ -95,17 +121,36 @@ void collectLayout(const QWidget &view, const QWidget &parent, const QString &pa
             continue;
         const QString name = child->objectName().isEmpty() ? QString::fromLatin1(child->metaObject()->className())
                                                            : child->objectName();
-        const QString key = path + u'/' + name + u'#' + QString::number(seen[name]++);
-        layout.insert(key, QRect(child->mapTo(&view, QPoint()), child->size()));
+        const auto *failure = qobject_cast<const DeployFailureBanner *>(child);
+        const QString key
+            = path + u'/' + name + u'#' + (failure ? failure->failure().site.domain : QString::number(seen[name]++));
+        QRect place(child->mapTo(&view, QPoint()), child->size());
+        if (child->findChild<RelativeText *>(QString(), Qt::FindDirectChildrenOnly))
+            place = QRect(0, place.top(), 1, place.height());
+        layout.insert(key, place);
         collectLayout(view, *child, key, layout);
     }
 }
 
+QMap<QString, QRect> collectLayout(MenuContentView &view)
+{
+    QMap<QString, QRect> layout { { u"panel"_qs, view.rect() } };
+    collectLayout(view, view, QString(), layout);
+    return layout;
+}
+
+// The layout once it has settled: a change deep inside reaches the panel one layout, and one event-loop turn, at a
+// time.
 QMap<QString, QRect> layoutOf(MenuContentView &view)
 {
     QApplication::processEvents();
-    QMap<QString, QRect> layout { { u"panel"_qs, view.rect() } };
-    collectLayout(view, view, QString(), layout);
+    QMap<QString, QRect> layout = collectLayout(view);
+    for (int same = 0, turns = 0; same < 3 && turns < 50; ++turns) {
+        QApplication::processEvents();
+        QMap<QString, QRect> next = collectLayout(view);
+        same = next == layout ? same + 1 : 0;
+        layout = std::move(next);
+    }
     return layout;
 }
 
@@ -127,6 +172,30 @@ QStringList moved(const QMap<QString, QRect> &before, const QMap<QString, QRect>
                          .arg(now.y())
                          .arg(now.width())
                          .arg(now.height());
+    }
+    return found;
+}
+
+// The banners that were there before and changed their height, or the lines of anything inside them: a banner
+// pushed down by one that came in above it moves whole. It may narrow by a scroll bar that comes in with the new one.
+QStringList reshapedBanners(const QMap<QString, QRect> &before, const QMap<QString, QRect> &after)
+{
+    static const QString list = u"/banners#0/"_qs;
+    QStringList found;
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        const qsizetype start = it.key().indexOf(list);
+        if (start < 0)
+            continue;
+        const QString banner = it.key().left(it.key().indexOf(u'/', start + list.size()));
+        const int shift = after.value(banner).top() - before.value(banner).top();
+        const QRect was = it.value();
+        const QRect now = after.value(it.key());
+        if (!after.contains(it.key()) || now.top() != was.top() + shift || now.height() != was.height())
+            found << u"%1: %2 high at %3 became %4 high at %5"_qs.arg(it.key())
+                         .arg(was.height())
+                         .arg(was.top())
+                         .arg(now.height())
+                         .arg(now.top());
     }
     return found;
 }
@@ -215,7 +284,8 @@ private slots:
     }
 
     // Nothing in the panel moves when nothing it shows changed: a refresh that brings the same listing, opening it
-    // again, the first character typed into the search field (which changes only the list).
+    // again, the relative times moving on past a minute, a new failure's banner (which only pushes down what is below
+    // it) and its own first minute, the first character typed into the search field (which changes only the list).
     void keepsItsLayout()
     {
         DemoPanel demo;
@@ -235,13 +305,64 @@ private slots:
         found = moved(first, layoutOf(view));
         QVERIFY2(found.isEmpty(), qPrintable(u"opened again: "_qs + found.join(u"; "_qs)));
 
+        RelativeTimes *times = view.findChild<RelativeTimes *>();
+        QVERIFY(times);
+        const auto minuteLater = [&] {
+            demo.clock->advance(61);
+            QMetaObject::invokeMethod(&times->timer(), "timeout");
+            view.renderNow();
+        };
+        const auto detail = [&view](const QString &domain) {
+            for (const DeployFailureBanner *banner : view.findChildren<DeployFailureBanner *>())
+                if (banner->failure().site.domain == domain)
+                    return banner->findChild<QLabel *>(u"deployFailureDetail"_qs)->text();
+            return QString();
+        };
+        const QList<DeployFailure> failures = store.failedDeploys();
+        QCOMPARE(failures.size(), 1);
+        const QString failing = failures.first().site.domain;
+        const QString firstWords = detail(failing);
+        minuteLater();
+        QVERIFY2(detail(failing) != firstWords, qPrintable(firstWords));
+        found = moved(first, layoutOf(view));
+        QVERIFY2(found.isEmpty(), qPrintable(u"a minute later: "_qs + found.join(u"; "_qs)));
+
+        // A deploy fails on another server, one with no site deploying: the deploy poll leaves its sites alone.
+        const QMap<QString, QRect> before = layoutOf(view);
+        ServerStore::SitesMap listing = store.sites();
+        const auto quiet = [](const QList<Site> &sites) {
+            return !sites.isEmpty() && std::all_of(sites.begin(), sites.end(), [](const Site &each) {
+                return each.status.kind() != SiteStatus::deploying && each.status.kind() != SiteStatus::deployFailed;
+            });
+        };
+        const auto server = std::find_if(listing.begin(), listing.end(), quiet);
+        QVERIFY(server != listing.end());
+        Site &site = server->first();
+        site = site.withDeployState(SiteStatus::deployFailed, demo.clock->now());
+        test::await(store.applySites(listing, demo.app.personalDemoService()), 10000);
+        view.renderNow();
+        QCOMPARE(store.failedDeploys().size(), 2);
+        const QMap<QString, QRect> arrived = layoutOf(view);
+        found = moved(before, arrived, u"/header"_qs) + moved(before, arrived, u"/listHead"_qs)
+            + reshapedBanners(before, arrived);
+        if (arrived.value(u"/panelColumn#0"_qs).top() != before.value(u"/panelColumn#0"_qs).top())
+            found << u"the list's column moved"_qs;
+        QVERIFY2(found.isEmpty(), qPrintable(u"as a failure came in: "_qs + found.join(u"; "_qs)));
+        const QString newWords = detail(site.domain);
+        QVERIFY(!newWords.isEmpty());
+        minuteLater();
+        QVERIFY2(detail(site.domain) != newWords, qPrintable(newWords));
+        found = moved(arrived, layoutOf(view));
+        QVERIFY2(found.isEmpty(), qPrintable(u"a minute after a failure came in: "_qs + found.join(u"; "_qs)));
+
         // Every demo server and site has an "e" in its name.
+        const QMap<QString, QRect> untyped = layoutOf(view);
         QTest::keyClick(visible<QLineEdit>(&view, u"searchField"_qs), Qt::Key_E);
         view.renderNow();
         const QMap<QString, QRect> typed = layoutOf(view);
-        found = moved(first, typed, u"/header"_qs) + moved(first, typed, u"/listHead"_qs)
-            + moved(first, typed, u"/panelColumn#0/qt_scrollarea_viewport#0/QWidget#0/banners"_qs);
-        if (typed.value(u"/panelColumn#0"_qs).top() != first.value(u"/panelColumn#0"_qs).top())
+        found = moved(untyped, typed, u"/header"_qs) + moved(untyped, typed, u"/listHead"_qs)
+            + moved(untyped, typed, u"/panelColumn#0/qt_scrollarea_viewport#0/QWidget#0/banners"_qs);
+        if (typed.value(u"/panelColumn#0"_qs).top() != untyped.value(u"/panelColumn#0"_qs).top())
             found << u"the list's column moved"_qs;
         QVERIFY2(found.isEmpty(), qPrintable(u"after a keystroke: "_qs + found.join(u"; "_qs)));
     }

@@ -1,10 +1,13 @@
 #include "PanelTestHelpers.h"
 #include "WindowLooks.h"
 
+#include "app/panel/SymbolLabel.h"
+#include "kit/ploi/PloiAPIError.h"
 #include "platform/PanelColors.h"
 #include "platform/SymbolIcon.h"
 
 #include <QMap>
+#include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -67,6 +70,34 @@ double drawnIconContrast(QWidget *window, const IconSlot &slot)
         }
     }
     return drawn >= 4 ? best : 0;
+}
+
+// The lowest contrast of any part of an icon, where each part is measured at its fill rather than at the anti-aliased
+// rim around it: every pixel the icon draws whose contrast against what lies under it no neighbour exceeds. A part
+// drawn fainter than the rest (a translucent shape in a symbolic icon) shows as a fill of its own. The distinct
+// colours of those fills go to `inks`. 0 when the icon draws nothing.
+double weakestIconPart(const QImage &with, const QImage &without, const QRect &area, QSet<QRgb> *inks)
+{
+    const auto contrast = [&](int x, int y) {
+        if (!area.contains(x, y) || with.pixel(x, y) == without.pixel(x, y))
+            return 1.0;
+        return PanelColors::contrastRatio(with.pixelColor(x, y), without.pixelColor(x, y));
+    };
+    double weakest = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const double here = contrast(x, y);
+            bool fill = here > 1;
+            for (int dy = -1; dy <= 1 && fill; ++dy)
+                for (int dx = -1; dx <= 1 && fill; ++dx)
+                    fill = contrast(x + dx, y + dy) <= here;
+            if (!fill)
+                continue;
+            inks->insert(with.pixel(x, y));
+            weakest = weakest == 0 ? here : std::min(weakest, here);
+        }
+    }
+    return weakest;
 }
 
 } // namespace
@@ -146,6 +177,55 @@ private Q_SLOTS:
             measure();
         }
         m_lowest.insert(window + u", "_qs + lookName(look), reading.summary());
+        QVERIFY2(reading.below.isEmpty(), qPrintable(reading.below.join(u"; "_qs)));
+    }
+
+    void bannerIconsReadWhole_data()
+    {
+        QTest::addColumn<Look>("look");
+        for (const Look look : { Look::light, Look::dark })
+            QTest::addRow("%s", qPrintable(lookName(look))) << look;
+    }
+
+    // Every part of a banner's icons reads at 3:1 on the banner's fill, not only its strongest: the demo's failed
+    // deploy, the server Ploi cannot reach, and an account whose refresh failed.
+    void bannerIconsReadWhole()
+    {
+        QFETCH(Look, look);
+        apply(look);
+        DemoPanel demo;
+        ServerStore &store = demo.app.store();
+        store.recordError(PloiAPIError::makeServer(502), store.accounts().first().id);
+        demo.view.renderNow();
+        DemoWindows::settle(&demo.view);
+
+        Reading reading;
+        for (const QString &name : { u"accountErrorBanner"_qs, u"deployFailureBanner"_qs, u"serverStatusBanner"_qs }) {
+            QWidget *banner = visible(&demo.view, name);
+            QVERIFY2(banner, qPrintable(name));
+            const QList<SymbolLabel *> icons = banner->findChildren<SymbolLabel *>();
+            QVERIFY(!icons.isEmpty());
+            for (SymbolLabel *icon : icons) {
+                const QPixmap drawn = icon->pixmap();
+                QPixmap clear(drawn.size());
+                clear.setDevicePixelRatio(drawn.devicePixelRatio());
+                clear.fill(Qt::transparent);
+                icon->setPixmap(clear);
+                const QImage without = shot(&demo.view);
+                icon->setPixmap(drawn);
+                const QImage with = shot(&demo.view);
+                QSet<QRgb> inks;
+                const double weakest
+                    = weakestIconPart(with, without, inPicture(icon, &demo.view, icon->rect()) & with.rect(), &inks);
+                QStringList colors;
+                for (const QRgb ink : std::as_const(inks))
+                    colors << QColor(ink).name();
+                colors.sort();
+                reading.take(name + u' ' + icon->symbol() + u" (inks "_qs + colors.join(u", "_qs) + u')', weakest,
+                    PanelColors::graphicContrast);
+            }
+        }
+        m_lowest.insert(u"banners, "_qs + lookName(look), reading.summary());
         QVERIFY2(reading.below.isEmpty(), qPrintable(reading.below.join(u"; "_qs)));
     }
 };
