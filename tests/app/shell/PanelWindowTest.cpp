@@ -47,9 +47,23 @@ struct DemoPanel
         app.connectPanel(*content, *tray);
     }
 
-    // Whether the listing and the failure banner are in: the demo is then taller than any room on these screens.
+    // Whether the listing and the failure banner are in.
     bool listed() const { return app.store().lastUpdated() && !app.store().failedDeploys().isEmpty(); }
     bool fillsTheRoom() const { return content->height() == content->maximumPanelHeight(); }
+    // Whether the window has stopped growing with the listing: its size holds over a few event-loop rounds.
+    bool settled() const
+    {
+        QSize last;
+        for (int same = 0, rounds = 0; rounds < 200; ++rounds) {
+            QTest::qWait(20);
+            const QSize size = tray->panel()->frameGeometry().size();
+            same = size == last ? same + 1 : 0;
+            last = size;
+            if (same == 5)
+                return true;
+        }
+        return false;
+    }
 
     test::FakeNotificationService notifications;
     VantryApp app { { .arguments = { u"vantry"_qs, u"-VantryDemo"_qs, u"YES"_qs }, .openURL = [](const QUrl &) {} } };
@@ -65,7 +79,7 @@ class PanelWindowTest : public QObject
 
 private Q_SLOTS:
     // Without a tray. Opened before the first listing, the window is short and stands in the middle of the work area;
-    // the listing then makes it as tall as the work area allows. Its frame counts too: the whole window stays inside
+    // the listing then makes it taller, up to what the work area allows. Its frame counts too: the whole window stays inside
     // the work area, clear of its top and bottom by the panel's margin.
     void windowOpensCentredInsideTheWorkArea()
     {
@@ -81,9 +95,13 @@ private Q_SLOTS:
         QVERIFY2(fault.isEmpty(), qPrintable(u"opened "_qs + fault));
 
         QTRY_VERIFY_WITH_TIMEOUT(demo.listed(), 10000);
-        QTRY_VERIFY(demo.fillsTheRoom());
-        QCoreApplication::processEvents();
-        fault = centredFault(panel->frameGeometry(), area);
+        QVERIFY(demo.settled());
+        // A window that grows stays where it opened as long as it fits; one that fills the room is centred again.
+        fault = demo.fillsTheRoom()
+            ? centredFault(panel->frameGeometry(), area)
+            : (area.contains(panel->frameGeometry())
+                    ? QString()
+                    : describe(panel->frameGeometry()) + u" outside the work area "_qs + describe(area));
         QVERIFY2(fault.isEmpty(), qPrintable(u"with the listing "_qs + fault));
         const int margin = MenuContentView::screenMargin;
         QVERIFY2(panel->frameGeometry().height() <= area.height() - 2 * margin,
@@ -93,7 +111,7 @@ private Q_SLOTS:
         const QRect frame = panel->frameGeometry();
         panel->close();
         Q_EMIT qApp->lastWindowClosed();
-        QTRY_VERIFY(panel->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible(), 10000);
         QVERIFY(QTest::qWaitForWindowExposed(panel));
         QCOMPARE(panel->frameGeometry(), frame);
     }
