@@ -79,8 +79,8 @@ class PanelWindowTest : public QObject
 
 private Q_SLOTS:
     // Without a tray. Opened before the first listing, the window is short and stands in the middle of the work area;
-    // the listing then makes it taller, up to what the work area allows. Its frame counts too: the whole window stays inside
-    // the work area, clear of its top and bottom by the panel's margin.
+    // the listing then makes it taller, up to what the work area allows less the panel's margins. Its frame counts
+    // too: the whole window stays inside the work area.
     void windowOpensCentredInsideTheWorkArea()
     {
         DemoPanel demo;
