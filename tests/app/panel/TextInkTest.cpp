@@ -119,7 +119,15 @@ private slots:
         const QSize wanted = label.sizeHint();
         label.resize(wanted);
         QVERIFY(!label.isElided());
-        for (int width = wanted.width(); width >= label.minimumSizeHint().width(); --width) {
+        // Every width a few pixels under the one it asks for, where a pixel short of its advance shows, then a
+        // sample of the narrower ones down to its least: each width is drawn twice, so all of them would take minutes
+        // under the sanitizers.
+        QList<int> widths;
+        const int least = label.minimumSizeHint().width();
+        for (int width = wanted.width(); width > least; width -= wanted.width() - width < 4 ? 1 : 5)
+            widths << width;
+        widths << least;
+        for (const int width : std::as_const(widths)) {
             label.resize(width, wanted.height());
             QVERIFY2(panelTest::drawnWhole(label), qPrintable(u"%1 at %2 px"_qs.arg(label.shownText()).arg(width)));
         }

@@ -3,7 +3,7 @@ set(VANTRY_PANEL_TEST_SUPPORT ${CMAKE_CURRENT_LIST_DIR}/PanelFixture.h ${CMAKE_C
 vantry_add_test(test_panel_blocks SOURCES ${CMAKE_CURRENT_LIST_DIR}/PanelBlocksTest.cpp
                 LIBS vantry_app vantry_test_support LABELS app FONTS)
 vantry_add_test(test_text_ink SOURCES ${CMAKE_CURRENT_LIST_DIR}/TextInkTest.cpp
-                LIBS vantry_app vantry_test_support LABELS app FONTS)
+                LIBS vantry_app vantry_test_support LABELS app TIMEOUT 300 FONTS)
 vantry_add_test(test_menu_content_view
                 SOURCES ${CMAKE_CURRENT_LIST_DIR}/MenuContentViewTest.cpp ${VANTRY_PANEL_TEST_SUPPORT}
                 LIBS vantry_app vantry_test_support LABELS app TIMEOUT 180 NOTIFICATIONS
