@@ -1,5 +1,6 @@
 #include "platform/SymbolIcon.h"
 
+#include <QGuiApplication>
 #include <QHash>
 #include <QImage>
 #include <QPainter>
@@ -77,24 +78,76 @@ SymbolIcon::StandardIconProvider &provider()
     return p;
 }
 
-// A symbol is drawn in one colour, every part at full strength. Symbolic icons draw some of their parts translucent
-// (Adwaita's secondary shapes, at about a third), which would leave those parts at a fraction of the contrast the
-// colour was chosen for. So the shape is taken at four times the size, each pixel a part covers made opaque, and
-// brought down to size again: the edges keep their smoothing, the parts their full colour.
+// Symbolic icons draw some of their parts translucent (Adwaita's secondary shapes, at about a third). Such a part
+// shows as a ridge of partly covered pixels that no neighbour outdoes: an opaque part's partly covered pixels lie on
+// its edge, beside fully covered ones. A line thinner than a pixel looks alike; it then takes the careful way below,
+// which costs time, never the look.
+bool hasTranslucentParts(const QImage &shape)
+{
+    const QRect bounds = shape.rect();
+    const auto alpha
+        = [&shape](QPoint p) { return qAlpha(reinterpret_cast<const QRgb *>(shape.constScanLine(p.y()))[p.x()]); };
+    // Rendering rounds: neighbours within this much are level.
+    constexpr int tolerance = 2;
+    const auto onRidge = [&](QPoint p) {
+        const int a = alpha(p);
+        bool level = false;
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                const QPoint n = p + QPoint(dx, dy);
+                if (n == p || !bounds.contains(n))
+                    continue;
+                if (alpha(n) > a + tolerance)
+                    return false;
+                level = level || alpha(n) >= a - tolerance;
+            }
+        }
+        return level;
+    };
+    for (int y = 0; y < bounds.height(); ++y) {
+        for (int x = 0; x < bounds.width(); ++x) {
+            const int a = alpha({ x, y });
+            if (a >= 16 && a <= 232 && onRidge({ x, y }))
+                return true;
+        }
+    }
+    return false;
+}
+
+// The symbol's shape at one size, every part at full strength, so each part reads in the colour it is given. A
+// symbol with translucent parts is taken at four times the size with every covered pixel opaque, and brought down to
+// size again: the edges keep their smoothing, the parts their full strength. Any other is used as the theme draws it.
 QImage solidShape(const QIcon &source, const QSize &pixels)
 {
+    QImage plain = source.pixmap(pixels, 1.0).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (!hasTranslucentParts(plain))
+        return plain;
+
     constexpr int scale = 4;
     // Low enough that a translucent part's own edges count as covered where they would for an opaque one.
     constexpr int covered = 24;
-    QImage large = source.pixmap(pixels * scale).toImage().convertToFormat(QImage::Format_ARGB32);
-    large.setDevicePixelRatio(1);
-    for (int y = 0; y < large.height(); ++y) {
+    QImage large = source.pixmap(pixels * scale, 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+    const int width = large.width();
+    const int height = large.height();
+    for (int y = 0; y < height; ++y) {
         auto *line = reinterpret_cast<QRgb *>(large.scanLine(y));
-        for (int x = 0; x < large.width(); ++x)
+        for (int x = 0; x < width; ++x)
             line[x] = qAlpha(line[x]) >= covered ? qRgba(0, 0, 0, 255) : qRgba(0, 0, 0, 0);
     }
     return large.convertToFormat(QImage::Format_ARGB32_Premultiplied)
         .scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QString cacheKey(const QString &symbol, const QSize &pixels)
+{
+    return QIcon::themeName() + u'/' + symbol + u'/' + QString::number(pixels.width());
+}
+
+// The shapes of the symbols the panel draws, once per size whatever their colours.
+QHash<QString, QImage> &shapes()
+{
+    static QHash<QString, QImage> images;
+    return images;
 }
 
 // Few entries: the symbols of the panel in its one or two colours and sizes.
@@ -137,6 +190,7 @@ void SymbolIcon::setStandardIconProvider(StandardIconProvider p)
 {
     provider() = std::move(p);
     // Rendered symbols may have come from the provider this one replaces.
+    shapes().clear();
     rendered().clear();
 }
 
@@ -156,25 +210,27 @@ QIcon SymbolIcon::icon(const QString &symbol)
 
 QPixmap SymbolIcon::pixmap(const QString &symbol, int size, const QColor &color, qreal devicePixelRatio)
 {
-    // The panel draws the same few symbols in every row: each is rendered from its SVG once per look and size.
-    const QString key = u"vantry.symbol/%1/%2/%3/%4/%5"_qs.arg(QIcon::themeName(), symbol)
-                            .arg(size)
-                            .arg(color.rgba())
-                            .arg(devicePixelRatio);
+    // The panel draws the same few symbols in every row: each is drawn once per look, colour and size.
+    const QSize pixels(qRound(size * devicePixelRatio), qRound(size * devicePixelRatio));
+    const QString shapeKey = cacheKey(symbol, pixels);
+    const QString key = shapeKey + u'/' + QString::number(color.rgba(), 16) + u'/' + QString::number(devicePixelRatio);
     if (const auto found = rendered().constFind(key); found != rendered().constEnd())
         return *found;
 
-    const QIcon source = icon(symbol);
-    const QSize pixels(qRound(size * devicePixelRatio), qRound(size * devicePixelRatio));
     QPixmap out(pixels);
     out.fill(Qt::transparent);
-    if (source.isNull()) {
-        out.setDevicePixelRatio(devicePixelRatio);
-        return out;
+    auto shape = shapes().constFind(shapeKey);
+    if (shape == shapes().constEnd()) {
+        const QIcon source = icon(symbol);
+        if (source.isNull()) {
+            out.setDevicePixelRatio(devicePixelRatio);
+            return out;
+        }
+        shape = shapes().insert(shapeKey, solidShape(source, pixels));
     }
     {
         QPainter painter(&out);
-        painter.drawImage(0, 0, solidShape(source, pixels));
+        painter.drawImage(0, 0, *shape);
         // Symbolic icons are single-colour shapes: keep the shape, take the colour.
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
         painter.fillRect(out.rect(), color);
@@ -188,7 +244,9 @@ QIcon SymbolIcon::tinted(const QString &symbol, int size, const QColor &color)
 {
     QIcon result;
     result.addPixmap(pixmap(symbol, size, color, 1.0));
-    result.addPixmap(pixmap(symbol, size, color, 2.0));
+    // A sharper copy only for a screen that has more pixels to the point: drawing one costs start-up time.
+    if (const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0; ratio > 1.0)
+        result.addPixmap(pixmap(symbol, size, color, ratio));
     return result;
 }
 

@@ -37,8 +37,77 @@ private slots:
         bool painted = false;
         for (int y = 0; y < image.height() && !painted; ++y)
             for (int x = 0; x < image.width() && !painted; ++x)
-                painted = qAlpha(image.pixel(x, y)) > 0 && qRed(image.pixel(x, y)) > 200 && qGreen(image.pixel(x, y)) < 40;
+                painted
+                    = qAlpha(image.pixel(x, y)) > 0 && qRed(image.pixel(x, y)) > 200 && qGreen(image.pixel(x, y)) < 40;
         QVERIFY2(painted, qPrintable(symbol));
+    }
+
+    // Every symbol the panel draws, at the sizes it draws them: the shape is the theme's, no pixel more and none
+    // fewer; each part of it, translucent in the theme or not, stands in the full colour; its edges stay as smooth
+    // as the theme draws them.
+    void shapeIsTheThemesAtFullColour_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<int>("size");
+        // Translucent parts in Adwaita: the arrows of bolt.horizontal.circle.fill, the continents of
+        // arrow.up.forward.app, the inside of star, the sidebar of sidebar.left.
+        const char *symbols[] = { "exclamationmark.triangle", "exclamationmark.octagon.fill",
+            "bolt.horizontal.circle.fill", "checkmark.circle.fill", "key", "server.rack", "arrow.clockwise",
+            "magnifyingglass", "xmark.circle.fill", "xmark", "arrow.up.forward.app", "gearshape", "power",
+            "chevron.right", "ellipsis.circle", "arrow.up.circle", "bolt.fill",
+            "chevron.left.forwardslash.chevron.right", "terminal", "doc.on.doc", "star", "star.fill",
+            "arrow.counterclockwise", "clock", "sidebar.left", "checkmark", "info.circle" };
+        for (const char *symbol : symbols)
+            for (int size : { 11, 16, 24, 32 })
+                QTest::addRow("%s %d", symbol, size) << QString::fromLatin1(symbol) << size;
+    }
+
+    void shapeIsTheThemesAtFullColour()
+    {
+        QFETCH(QString, symbol);
+        QFETCH(int, size);
+        const QColor colour(0x1c, 0x71, 0xd8);
+        const QImage theme
+            = SymbolIcon::icon(symbol).pixmap(QSize(size, size), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage drawn = SymbolIcon::pixmap(symbol, size, colour).toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(drawn.size(), theme.size());
+        const auto alpha = [](const QImage &image, int x, int y) {
+            return x < 0 || y < 0 || x >= image.width() || y >= image.height() ? 0 : qAlpha(image.pixel(x, y));
+        };
+        int smoothOutline = 0, themeSmoothOutline = 0;
+        for (int y = 0; y < theme.height(); ++y) {
+            for (int x = 0; x < theme.width(); ++x) {
+                const QString at
+                    = u" at %1,%2: theme %3, drawn %4"_qs.arg(x).arg(y).arg(alpha(theme, x, y)).arg(alpha(drawn, x, y));
+                // Nothing where the theme draws nothing; something wherever it draws a visible part.
+                QVERIFY2(alpha(drawn, x, y) < 32 || alpha(theme, x, y) > 0, qPrintable(u"more"_qs + at));
+                QVERIFY2(alpha(theme, x, y) < 24 || alpha(drawn, x, y) > 0, qPrintable(u"fewer"_qs + at));
+                // A pixel inside a part, as even as its neighbours, is at full colour however faint the theme's.
+                bool inside = alpha(theme, x, y) > 0;
+                for (int dy = -1; inside && dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        inside = inside && qAbs(alpha(theme, x + dx, y + dy) - alpha(theme, x, y)) <= 1;
+                if (inside)
+                    QVERIFY2(drawn.pixel(x, y) == colour.rgb(), qPrintable(u"faint"_qs + at));
+                if (alpha(drawn, x, y) >= 128) {
+                    const QColor ink = drawn.pixelColor(x, y);
+                    QVERIFY2(qAbs(ink.red() - colour.red()) <= 2 && qAbs(ink.green() - colour.green()) <= 2
+                            && qAbs(ink.blue() - colour.blue()) <= 2,
+                        qPrintable(u"colour "_qs + ink.name() + at));
+                }
+                // The outline: covered pixels beside an empty one.
+                const auto onOutline = [&](const QImage &image) {
+                    return alpha(image, x, y) > 0
+                        && (alpha(image, x - 1, y) == 0 || alpha(image, x + 1, y) == 0 || alpha(image, x, y - 1) == 0
+                            || alpha(image, x, y + 1) == 0);
+                };
+                smoothOutline += onOutline(drawn) && alpha(drawn, x, y) < 255;
+                themeSmoothOutline += onOutline(theme) && alpha(theme, x, y) < 255;
+            }
+        }
+        // Where the theme smooths a curve with partly covered pixels, so does the drawn symbol: no jagged steps.
+        QVERIFY2(smoothOutline * 2 >= themeSmoothOutline,
+            qPrintable(u"%1 smoothed outline pixels, the theme's %2"_qs.arg(smoothOutline).arg(themeSmoothOutline)));
     }
 
     void ensureThemeKeepsAChosenTheme()
