@@ -1,11 +1,14 @@
 # vantry_add_test(<name> SOURCES <files…> [LIBS <targets…>] LABELS <labels…> [TIMEOUT <seconds>] [SCREEN <json…>]
-#                 [FONTS] [LARGE_FONTS] [NOTIFICATIONS])
+#                 [FONTS] [LARGE_FONTS] [NOTIFICATIONS] [X11_DESKTOP <width>x<height> <top> <bottom>])
 # Builds one QtTest executable and registers it with CTest. GUI tests run offscreen, on the offscreen platform's
 # default screen or on the screens a SCREEN file describes (its configfile format: size, DPI). Given several SCREEN
 # files, the executable is registered once per file, as <name>_<file name without "screen-">. Every test process
 # gets a throwaway home of its own (tests/support/IsolatedHome.cpp) and runs in a private session bus with its own
 # keyring. FONTS registers it once more for each of the desktop font sets below (<name>[_<screen>]_<font set>);
 # LARGE_FONTS adds the large ones too.
+# X11_DESKTOP registers it once more as <name>_x11, on an X display of its own under a window manager whose margins
+# keep <top> and <bottom> pixels of the screen free (tests/support/with-x11-desktop): real window frames, and a work
+# area smaller than the screen.
 # NOTIFICATIONS marks a test that serves or calls the notification service: under scripts/test every test
 # shares one session bus, so two of them at once would answer each other's calls.
 
@@ -22,13 +25,15 @@ set(VANTRY_TEST_FONT_SETS
 set(VANTRY_TEST_LARGE_FONT_SETS
     "dejavu-14pt|DejaVu Sans,14,${_vantry_font_fields}|DejaVu Sans Mono,14,${_vantry_font_fields}")
 
-# Registers the executable of the calling vantry_add_test (`name`, ARG_*) as the CTest test `test_name`; `fonts`,
-# when given, is one of VANTRY_TEST_FONT_SETS.
+# Registers the executable of the calling vantry_add_test (`name`, ARG_*) as the CTest test `test_name`. FONT_SET,
+# when given, is one of VANTRY_TEST_FONT_SETS; WRAPPER is a command the test runs inside.
 function(_vantry_register_test test_name platform)
-    add_test(NAME ${test_name} COMMAND ${PROJECT_SOURCE_DIR}/tests/support/in-test-session $<TARGET_FILE:${name}>)
+    cmake_parse_arguments(REG "" "FONT_SET" "WRAPPER" ${ARGN})
+    add_test(NAME ${test_name}
+             COMMAND ${PROJECT_SOURCE_DIR}/tests/support/in-test-session ${REG_WRAPPER} $<TARGET_FILE:${name}>)
     set(environment "QT_QPA_PLATFORM=${platform}" "QT_LOGGING_RULES=vantry.*.debug=false")
-    if(ARGC GREATER 2)
-        string(REPLACE "|" ";" fields "${ARGV2}")
+    if(REG_FONT_SET)
+        string(REPLACE "|" ";" fields "${REG_FONT_SET}")
         list(GET fields 1 ui_font)
         list(GET fields 2 fixed_font)
         # Written into the test's throwaway configuration by tests/support/IsolatedHome.cpp.
@@ -47,7 +52,7 @@ function(_vantry_register_test test_name platform)
 endfunction()
 
 function(vantry_add_test name)
-    cmake_parse_arguments(ARG "NOTIFICATIONS;FONTS;LARGE_FONTS" "TIMEOUT" "SOURCES;LIBS;LABELS;SCREEN" ${ARGN})
+    cmake_parse_arguments(ARG "NOTIFICATIONS;FONTS;LARGE_FONTS" "TIMEOUT" "SOURCES;LIBS;LABELS;SCREEN;X11_DESKTOP" ${ARGN})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
@@ -65,7 +70,7 @@ function(vantry_add_test name)
         _vantry_register_test(${name} offscreen)
         foreach(font_set IN LISTS font_sets)
             string(REGEX REPLACE "\\|.*" "" font_set_name "${font_set}")
-            _vantry_register_test(${name}_${font_set_name} offscreen "${font_set}")
+            _vantry_register_test(${name}_${font_set_name} offscreen FONT_SET "${font_set}")
         endforeach()
     endif()
     list(LENGTH ARG_SCREEN screen_count)
@@ -79,8 +84,12 @@ function(vantry_add_test name)
         _vantry_register_test(${test_name} "offscreen:configfile=${screen}")
         foreach(font_set IN LISTS font_sets)
             string(REGEX REPLACE "\\|.*" "" font_set_name "${font_set}")
-            _vantry_register_test(${test_name}_${font_set_name} "offscreen:configfile=${screen}" "${font_set}")
+            _vantry_register_test(${test_name}_${font_set_name} "offscreen:configfile=${screen}" FONT_SET "${font_set}")
         endforeach()
     endforeach()
+    if(ARG_X11_DESKTOP)
+        _vantry_register_test(${name}_x11 xcb
+            WRAPPER ${PROJECT_SOURCE_DIR}/tests/support/with-x11-desktop ${ARG_X11_DESKTOP} --)
+    endif()
 endfunction()
 

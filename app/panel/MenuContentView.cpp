@@ -394,6 +394,9 @@ void MenuContentView::renderContent()
                 accounts, m_accountFilter, [this](std::optional<QString> id) { setAccountFilter(id); }, m_chipsHolder);
             m_chipsHolder->layout()->addWidget(m_chips);
         }
+        // Qt passes a layout's new size up only once its widget shows: a hidden panel (a window waiting for its
+        // first listing) would leave the chips out of its height until then.
+        m_chipsHolder->updateGeometry();
     }
 
     const QList<ServerStore::ServerGroup> groups = m_store.groups(m_query, filter);

@@ -15,12 +15,15 @@ QSize WindowSize::of(const QSize &design, const QScreen *screen)
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return grown;
-    // The window manager frames a window only once it is shown: leave room for a title bar of about two lines of
-    // the desktop font and a thin border.
+    // The window manager frames a window only once it is shown.
+    return grown.boundedTo(screen->availableGeometry().size() - frameRoom());
+}
+
+QSize WindowSize::frameRoom()
+{
     constexpr int border = 4;
     const int titleBar = 2 * QFontMetrics(QGuiApplication::font()).height();
-    const QSize room = screen->availableGeometry().size() - QSize(2 * border, titleBar + 2 * border);
-    return grown.boundedTo(room);
+    return { 2 * border, titleBar + 2 * border };
 }
 
 } // namespace vantry

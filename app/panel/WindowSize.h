@@ -13,6 +13,9 @@ class WindowSize
 public:
     // On the primary screen when `screen` is null.
     static QSize of(const QSize &design, const QScreen *screen = nullptr);
+    // What a window manager's frame may add to a window it has not framed yet: a title bar of about two lines of the
+    // desktop font and a thin border.
+    static QSize frameRoom();
 };
 
 } // namespace vantry

@@ -1,6 +1,7 @@
 #include "app/shell/TrayItem.h"
 
 #include "app/panel/MenuContentView.h"
+#include "app/panel/WindowSize.h"
 #include "app/shell/PanelPlacement.h"
 
 #include "kit/store/ServerStore.h"
@@ -19,6 +20,7 @@
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -31,6 +33,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcShell)
 namespace {
 
 constexpr int iconSizes[] = { 16, 22, 24, 32, 48, 64 };
+// How long the window without a tray waits for its first listing before it opens without it.
+constexpr int listingWaitMs = 1500;
 
 QPixmap tintedSvg(const QString &path, int size, const QColor &color)
 {
@@ -202,8 +206,39 @@ void TrayItem::show()
         // make room (which must not end the application), so it comes back once no other window is left, and
         // only the user closing it ends the application.
         connect(qApp, &QGuiApplication::lastWindowClosed, this, &TrayItem::showPanelWhenAlone, Qt::QueuedConnection);
-        showPanel();
+        openWindowOnceListed();
     }
+}
+
+bool TrayItem::listingPending() const
+{
+    return m_store.hasAccounts() && (m_store.isRefreshing() || (!m_store.lastUpdated() && m_store.errors().isEmpty()));
+}
+
+// Opened before its listing, the window would grow as the listing came in and move to stay inside the work area. So
+// it opens once the first refresh has brought the listing (or its errors), at its size and in its place; a listing
+// that takes longer than a moment no longer holds it back.
+void TrayItem::openWindowOnceListed()
+{
+    if (!listingPending()) {
+        showPanel();
+        return;
+    }
+    m_listingWait = new QObject(this);
+    const auto open = [this] {
+        if (!m_listingWait)
+            return;
+        std::exchange(m_listingWait, nullptr)->deleteLater();
+        // The content shows what came in on the next round of the event loop: the window opens after it.
+        QMetaObject::invokeMethod(this, &TrayItem::showPanel, Qt::QueuedConnection);
+    };
+    for (auto signal : { &ServerStore::isRefreshingChanged, &ServerStore::lastUpdatedChanged,
+             &ServerStore::errorsChanged, &ServerStore::accountsChanged })
+        connect(&m_store, signal, m_listingWait, [this, open] {
+            if (!listingPending())
+                open();
+        });
+    QTimer::singleShot(listingWaitMs, m_listingWait, open);
 }
 
 void TrayItem::showPanelWhenAlone()
@@ -233,6 +268,8 @@ void TrayItem::togglePanel()
 
 void TrayItem::showPanel()
 {
+    // Shown some other way first (another start of the application asked for it).
+    delete m_listingWait;
     m_wasActive = false;
     if (m_tray) {
         placePanel();
@@ -310,11 +347,13 @@ void TrayItem::fitWindow(bool keepInside)
     const QScreen *screen = m_panel->screen();
     if (!screen)
         return;
-    // The frame is known once the window manager has framed the window; until then it counts as none.
+    // The frame is known only once the window manager has framed the window. Room is kept for one from the start,
+    // so the window opens at the height it keeps once framed.
     const QRect frame = m_panel->frameGeometry();
     const QRect area = screen->availableGeometry();
     const int margin = MenuContentView::screenMargin;
-    Q_EMIT heightLimitChanged(std::max(0, area.height() - 2 * margin - (frame.height() - m_panel->height())));
+    const int frameHeight = std::max(frame.height() - m_panel->height(), WindowSize::frameRoom().height());
+    Q_EMIT heightLimitChanged(std::max(0, area.height() - 2 * margin - frameHeight));
     // Not before the window manager has placed a new window: until then its position is only Qt's guess.
     if (!keepInside || !m_panel->windowHandle() || !m_panel->windowHandle()->isExposed())
         return;

@@ -71,6 +71,9 @@ private:
     void updateIcon();
     // Without a tray: brings the panel back when no other window is open.
     void showPanelWhenAlone();
+    // Without a tray: opens the window once the first listing is in, or after a moment without it.
+    void openWindowOnceListed();
+    bool listingPending() const;
     void placePanel();
     // Without a tray: fits the window's height to its screen's work area, frame included, and with `keepInside` moves
     // a window that grew past the work area back inside it.
@@ -97,6 +100,8 @@ private:
     // Without a tray: shown once (later shows keep the user's place), and framed by the window manager.
     bool m_windowShown = false;
     bool m_windowFramed = false;
+    // Without a tray: what waits for the first listing to open the window; gone once it is opened.
+    QPointer<QObject> m_listingWait;
     // When the panel last closed because the user clicked elsewhere (that click may be the one on the icon).
     QElapsedTimer m_closedByDeactivation;
 };

@@ -1,6 +1,7 @@
 // The panel's window on a real screen size: in a tray it hangs from the icon; without one it is an ordinary,
 // framed window.
 
+#include "app/panel/DemoPanel.h"
 #include "app/panel/MenuContentView.h"
 #include "app/shell/TrayItem.h"
 #include "app/shell/VantryApp.h"
@@ -36,6 +37,34 @@ QString centredFault(const QRect &frame, const QRect &area)
     return {};
 }
 
+// A window's geometry at its Show event, and every size it takes from then on.
+class WindowWatch : public QObject
+{
+public:
+    explicit WindowWatch(QWidget *window) { window->installEventFilter(this); }
+
+    bool shown() const { return m_atShow.isValid(); }
+    QRect atShow() const { return m_atShow; }
+    QList<QSize> sizes() const { return m_sizes; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *window = static_cast<QWidget *>(watched);
+        if (event->type() == QEvent::Show && !shown()) {
+            m_atShow = window->frameGeometry();
+            m_sizes = { window->size() };
+        } else if (event->type() == QEvent::Resize && shown() && m_sizes.constLast() != window->size()) {
+            m_sizes.append(window->size());
+        }
+        return false;
+    }
+
+private:
+    QRect m_atShow;
+    QList<QSize> m_sizes;
+};
+
 // The demo, shown by a TrayItem of its own.
 struct DemoPanel
 {
@@ -45,6 +74,12 @@ struct DemoPanel
                             : std::make_unique<TrayItem>(app.store(), content))
     {
         app.connectPanel(*content, *tray);
+    }
+    // The demo keeps its favourites between runs; the next test starts without them.
+    ~DemoPanel()
+    {
+        app.storeDefaults().remove(ServerStore::favoritesKey());
+        app.storeDefaults().sync();
     }
 
     // Whether the listing and the failure banner are in.
@@ -78,31 +113,37 @@ class PanelWindowTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    // Without a tray. Opened before the first listing, the window is short and stands in the middle of the work area;
-    // the listing then makes it taller, up to what the work area allows less the panel's margins. Its frame counts
-    // too: the whole window stays inside the work area.
-    void windowOpensCentredInsideTheWorkArea()
+    // Without a tray the panel is an ordinary, framed window. It opens once, with its first listing in: at its
+    // Show event it already has its size and stands in the middle of the work area, and it keeps that size as the
+    // listing settles. Framed by the window manager, the whole window stays in the middle of the work area, with the
+    // panel's margins free above and below.
+    void windowOpensOnceCentredInTheWorkArea()
     {
         DemoPanel demo;
         QVERIFY(!demo.tray->hasTray());
         QWidget *panel = demo.tray->panel();
-        const QRect area = panel->screen()->availableGeometry();
-        // Shown at once, before the event loop has run: the listing cannot be there yet.
+        // On X11 the test's window manager keeps edges of the screen free, as a desktop's panels do; the work area
+        // is known once it has said so.
+        const QScreen *screen = panel->screen();
+        if (QGuiApplication::platformName() == u"xcb")
+            QTRY_VERIFY_WITH_TIMEOUT(screen->availableGeometry() != screen->geometry(), 10000);
+        const QRect area = screen->availableGeometry();
+        WindowWatch watch(panel);
         demo.tray->show();
-        QVERIFY(QTest::qWaitForWindowExposed(panel));
-        QCoreApplication::processEvents();
-        QString fault = centredFault(panel->frameGeometry(), area);
+        QTRY_VERIFY_WITH_TIMEOUT(watch.shown(), 10000);
+        QVERIFY(demo.listed());
+        QString fault = centredFault(watch.atShow(), area);
         QVERIFY2(fault.isEmpty(), qPrintable(u"opened "_qs + fault));
 
-        QTRY_VERIFY_WITH_TIMEOUT(demo.listed(), 10000);
+        QVERIFY(QTest::qWaitForWindowExposed(panel));
         QVERIFY(demo.settled());
-        // A window that grows stays where it opened as long as it fits; one that fills the room is centred again.
-        fault = demo.fillsTheRoom()
-            ? centredFault(panel->frameGeometry(), area)
-            : (area.contains(panel->frameGeometry())
-                    ? QString()
-                    : describe(panel->frameGeometry()) + u" outside the work area "_qs + describe(area));
-        QVERIFY2(fault.isEmpty(), qPrintable(u"with the listing "_qs + fault));
+        QStringList sizes;
+        for (const QSize &size : watch.sizes())
+            sizes << u"%1×%2"_qs.arg(size.width()).arg(size.height());
+        QVERIFY2(watch.sizes().size() == 1,
+            qPrintable(u"opened at "_qs + describe(watch.atShow()) + u", sized "_qs + sizes.join(u", then "_qs)));
+        fault = centredFault(panel->frameGeometry(), area);
+        QVERIFY2(fault.isEmpty(), qPrintable(u"framed "_qs + fault));
         const int margin = MenuContentView::screenMargin;
         QVERIFY2(panel->frameGeometry().height() <= area.height() - 2 * margin,
             qPrintable(describe(panel->frameGeometry()) + u" leaves no margins in "_qs + describe(area)));
@@ -113,7 +154,7 @@ private Q_SLOTS:
         Q_EMIT qApp->lastWindowClosed();
         QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible(), 10000);
         QVERIFY(QTest::qWaitForWindowExposed(panel));
-        QCOMPARE(panel->frameGeometry(), frame);
+        QTRY_COMPARE(panel->frameGeometry(), frame);
     }
 
     void trayPanelKeepsItsEdgeByTheIcon_data()
@@ -158,6 +199,8 @@ private Q_SLOTS:
         const int shortHeight = panel->height();
 
         QTRY_VERIFY_WITH_TIMEOUT(demo.listed(), 10000);
+        // With every site a favourite too, the listing is taller than any room, whatever the fonts.
+        panelTest::favoriteEverySite(demo.app.store());
         QTRY_VERIFY2(demo.fillsTheRoom(), qPrintable(fault(u"with the listing"_qs)));
         QCoreApplication::processEvents();
         QVERIFY(panel->height() > shortHeight);

@@ -311,7 +311,7 @@ private Q_SLOTS:
         // Offscreen there is no tray: the panel is an ordinary window.
         QVERIFY(!tray.hasTray());
         tray.show();
-        QVERIFY(tray.panel()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(tray.panel()->isVisible(), 10000);
         QVERIFY(!(tray.panel()->windowFlags() & Qt::FramelessWindowHint));
         // Opening the settings or a deploys window closes the panel; as the only window it comes back, and the
         // application goes on.
@@ -331,6 +331,8 @@ private Q_SLOTS:
         TrayItem tray(app->store(), content);
         tray.show();
         QWidget *panel = tray.panel();
+        // It opens once the first listing is in.
+        QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible(), 10000);
         QVERIFY(QTest::qWaitForWindowExposed(panel));
         panel->move(300, 200);
         const QPoint where = panel->pos();
@@ -359,6 +361,7 @@ private Q_SLOTS:
         app->connectPanel(*content, tray);
         QVERIFY(!tray.hasTray());
         tray.show();
+        QTRY_VERIFY_WITH_TIMEOUT(tray.panel()->isVisible(), 10000);
         QVERIFY(QTest::qWaitForWindowExposed(tray.panel()));
         auto *field = content->findChild<QLineEdit *>(QStringLiteral("searchField"));
         QVERIFY(field);

@@ -7,4 +7,5 @@ vantry_add_test(test_panel_placement SOURCES ${CMAKE_CURRENT_LIST_DIR}/PanelPlac
 vantry_add_test(test_panel_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/PanelWindowTest.cpp
                 LIBS vantry_app vantry_test_support LABELS app NOTIFICATIONS
                 SCREEN ${PROJECT_SOURCE_DIR}/tests/app/panel/screen-1920x1080-144dpi.json
-                       ${PROJECT_SOURCE_DIR}/tests/app/panel/screen-1024x768.json)
+                       ${PROJECT_SOURCE_DIR}/tests/app/panel/screen-1024x768.json
+                X11_DESKTOP 1024x768 60 0)
