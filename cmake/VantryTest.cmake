@@ -1,11 +1,13 @@
 # vantry_add_test(<name> SOURCES <files…> [LIBS <targets…>] LABELS <labels…> [TIMEOUT <seconds>] [SCREEN <json…>]
-#                 [FONTS] [LARGE_FONTS] [NOTIFICATIONS] [X11_DESKTOP <width>x<height> <top> <bottom>])
+#                 [FONTS] [LARGE_FONTS] [SUBPIXEL] [NOTIFICATIONS] [X11_DESKTOP <width>x<height> <top> <bottom>])
 # Builds one QtTest executable and registers it with CTest. GUI tests run offscreen, on the offscreen platform's
 # default screen or on the screens a SCREEN file describes (its configfile format: size, DPI). Given several SCREEN
 # files, the executable is registered once per file, as <name>_<file name without "screen-">. Every test process
 # gets a throwaway home of its own (tests/support/IsolatedHome.cpp) and runs in a private session bus with its own
 # keyring. FONTS registers it once more for each of the desktop font sets below (<name>[_<screen>]_<font set>);
-# LARGE_FONTS adds the large ones too.
+# LARGE_FONTS adds the large ones too. SUBPIXEL registers it once more (<name>[_<screen>]_subpixel) with text drawn
+# as on a desktop set to subpixel rendering (RGB), whose thin strokes keep less of their colour than greyscale ones:
+# tests/support/IsolatedHome.cpp writes that setting into the test's throwaway fontconfig file.
 # X11_DESKTOP registers it once more as <name>_x11, on an X display of its own under a window manager whose margins
 # keep <top> and <bottom> pixels of the screen free (tests/support/with-x11-desktop): real window frames, and a work
 # area smaller than the screen.
@@ -26,12 +28,12 @@ set(VANTRY_TEST_LARGE_FONT_SETS
     "dejavu-14pt|DejaVu Sans,14,${_vantry_font_fields}|DejaVu Sans Mono,14,${_vantry_font_fields}")
 
 # Registers the executable of the calling vantry_add_test (`name`, ARG_*) as the CTest test `test_name`. FONT_SET,
-# when given, is one of VANTRY_TEST_FONT_SETS; WRAPPER is a command the test runs inside.
+# when given, is one of VANTRY_TEST_FONT_SETS; WRAPPER is a command the test runs inside; ENVIRONMENT adds variables.
 function(_vantry_register_test test_name platform)
-    cmake_parse_arguments(REG "" "FONT_SET" "WRAPPER" ${ARGN})
+    cmake_parse_arguments(REG "" "FONT_SET" "WRAPPER;ENVIRONMENT" ${ARGN})
     add_test(NAME ${test_name}
              COMMAND ${PROJECT_SOURCE_DIR}/tests/support/in-test-session ${REG_WRAPPER} $<TARGET_FILE:${name}>)
-    set(environment "QT_QPA_PLATFORM=${platform}" "QT_LOGGING_RULES=vantry.*.debug=false")
+    set(environment "QT_QPA_PLATFORM=${platform}" "QT_LOGGING_RULES=vantry.*.debug=false" ${REG_ENVIRONMENT})
     if(REG_FONT_SET)
         string(REPLACE "|" ";" fields "${REG_FONT_SET}")
         list(GET fields 1 ui_font)
@@ -52,7 +54,7 @@ function(_vantry_register_test test_name platform)
 endfunction()
 
 function(vantry_add_test name)
-    cmake_parse_arguments(ARG "NOTIFICATIONS;FONTS;LARGE_FONTS" "TIMEOUT" "SOURCES;LIBS;LABELS;SCREEN;X11_DESKTOP" ${ARGN})
+    cmake_parse_arguments(ARG "NOTIFICATIONS;FONTS;LARGE_FONTS;SUBPIXEL" "TIMEOUT" "SOURCES;LIBS;LABELS;SCREEN;X11_DESKTOP" ${ARGN})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
@@ -68,6 +70,9 @@ function(vantry_add_test name)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     if(NOT ARG_SCREEN)
         _vantry_register_test(${name} offscreen)
+        if(ARG_SUBPIXEL)
+            _vantry_register_test(${name}_subpixel offscreen ENVIRONMENT VANTRY_TEST_SUBPIXEL=rgb)
+        endif()
         foreach(font_set IN LISTS font_sets)
             string(REGEX REPLACE "\\|.*" "" font_set_name "${font_set}")
             _vantry_register_test(${name}_${font_set_name} offscreen FONT_SET "${font_set}")
@@ -82,6 +87,9 @@ function(vantry_add_test name)
             set(test_name ${name}_${stem})
         endif()
         _vantry_register_test(${test_name} "offscreen:configfile=${screen}")
+        if(ARG_SUBPIXEL)
+            _vantry_register_test(${test_name}_subpixel "offscreen:configfile=${screen}" ENVIRONMENT VANTRY_TEST_SUBPIXEL=rgb)
+        endif()
         foreach(font_set IN LISTS font_sets)
             string(REGEX REPLACE "\\|.*" "" font_set_name "${font_set}")
             _vantry_register_test(${test_name}_${font_set_name} "offscreen:configfile=${screen}" FONT_SET "${font_set}")

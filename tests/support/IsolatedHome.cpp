@@ -3,7 +3,8 @@
 // test can read or write the user's settings, autostart entries, caches or runtime files. Started by hand outside a
 // private session, it also gets a session bus of its own: the desktop's would reach the user's keyring.
 // Given VANTRY_TEST_DESKTOP_FONTS ("<UI font>|<monospace font>"), the throwaway configuration holds the qt6ct
-// settings of a desktop with those fonts, for tests run under QT_QPA_PLATFORMTHEME=qt6ct.
+// settings of a desktop with those fonts, for tests run under QT_QPA_PLATFORMTHEME=qt6ct. Given VANTRY_TEST_SUBPIXEL
+// (a subpixel order: rgb, bgr, vrgb, vbgr), it holds the user's fontconfig file of a desktop set to subpixel rendering.
 
 #include "support/PrivateSessionBus.h"
 
@@ -33,6 +34,7 @@ public:
         use("XDG_DATA_HOME", u"home/.local/share"_qs);
         use("XDG_CACHE_HOME", u"home/.cache"_qs);
         writeDesktopFonts(m_root.filePath(u"home/.config"_qs));
+        writeSubpixelRendering(m_root.filePath(u"home/.config"_qs));
         const QString runtime = use("XDG_RUNTIME_DIR", u"runtime"_qs);
         QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         if (qEnvironmentVariableIsEmpty("VANTRY_TEST_SESSION")) {
@@ -56,6 +58,24 @@ private:
             std::exit(1);
         }
         file.write(QStringLiteral("[Fonts]\ngeneral=\"%1\"\nfixed=\"%2\"\n").arg(fonts[0], fonts[1]).toUtf8());
+    }
+
+    static void writeSubpixelRendering(const QString &configHome)
+    {
+        const QString order = qEnvironmentVariable("VANTRY_TEST_SUBPIXEL");
+        if (order.isEmpty())
+            return;
+        QDir().mkpath(configHome + u"/fontconfig"_qs);
+        QFile file(configHome + u"/fontconfig/fonts.conf"_qs);
+        if (!file.open(QIODevice::WriteOnly)) {
+            std::fprintf(stderr, "No font rendering settings: %s\n", qPrintable(file.errorString()));
+            std::exit(1);
+        }
+        const QString match
+            = u"  <match target=\"font\"><edit name=\"%1\" mode=\"assign\"><const>%2</const></edit></match>\n"_qs;
+        file.write((u"<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"_qs
+            + match.arg(u"rgba"_qs, order) + match.arg(u"lcdfilter"_qs, u"lcddefault"_qs) + u"</fontconfig>\n"_qs)
+                       .toUtf8());
     }
 
     QString use(const char *variable, const QString &relativePath)

@@ -150,6 +150,9 @@ void readWindowTexts(QWidget *window, Reading &reading)
 // the drawn pixels, placeholder, badges, footer shortcuts and texts on tinted or hovered fills included. Besides
 // Qt's own palette and a dark theme's, a dark theme with lists lighter than its window and a light theme of pale
 // colours, where a colour left as the theme gives it, or made readable on the wrong background, falls well short.
+// Registered for each desktop font set and for subpixel rendering too: how much of its colour a small text's thin
+// strokes keep depends on the font and on the rendering (at 9 pt, Liberation Sans or subpixel text left badges near
+// 4.4 that read 5.3 in greyscale DejaVu Sans).
 class WindowTextsTest : public QObject
 {
     Q_OBJECT

@@ -7,7 +7,7 @@ vantry_add_test(test_window_icons SOURCES ${CMAKE_CURRENT_LIST_DIR}/WindowIconsT
                 SCREEN ${CMAKE_CURRENT_LIST_DIR}/screen-1280x800.json)
 vantry_add_test(test_window_texts SOURCES ${CMAKE_CURRENT_LIST_DIR}/WindowTextsTest.cpp ${VANTRY_LOOKS_SUPPORT}
                 ${CMAKE_CURRENT_LIST_DIR}/PanelFixture.h ${CMAKE_CURRENT_LIST_DIR}/PanelFixture.cpp
-                LIBS vantry_app vantry_test_support LABELS app TIMEOUT 180 NOTIFICATIONS
+                LIBS vantry_app vantry_test_support LABELS app TIMEOUT 180 NOTIFICATIONS FONTS SUBPIXEL
                 SCREEN ${CMAKE_CURRENT_LIST_DIR}/screen-1280x800.json)
 vantry_add_test(test_text_buttons SOURCES ${CMAKE_CURRENT_LIST_DIR}/TextButtonsTest.cpp ${VANTRY_LOOKS_SUPPORT}
                 LIBS vantry_app vantry_test_support LABELS app TIMEOUT 180 NOTIFICATIONS
