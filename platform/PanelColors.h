@@ -17,6 +17,9 @@ public:
     /// What the text colours aim at, a little above: small text is anti-aliased, and where its thinnest strokes
     /// straddle pixels no pixel takes the full colour; some styles also lighten a selection towards its edge.
     static constexpr double textTarget = 5.5;
+    /// What the text of badges aims at, the panel's smallest: at 9 pt, in a light family or with subpixel rendering,
+    /// its thinnest strokes keep only about 0.7 of their colour's contrast.
+    static constexpr double smallTextTarget = 6.5;
     /// What icons and other graphics need against their background (WCAG AA).
     static constexpr double graphicContrast = 3.0;
 

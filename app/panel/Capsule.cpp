@@ -18,7 +18,8 @@ Capsule::Capsule(const QString &text, int paddingH, int paddingV, QWidget *paren
 void Capsule::setColors(const QColor &foreground, const QColor &fill)
 {
     // The text sits on the fill, not on the window: a shade that reads on the window can blur on a tinted capsule.
-    m_foreground = PanelColors::readable(foreground, PanelColors(palette()).groundUnder(fill));
+    m_foreground
+        = PanelColors::readable(foreground, PanelColors(palette()).groundUnder(fill), PanelColors::smallTextTarget);
     m_fill = fill;
     setTextColor(this, m_foreground);
     update();
