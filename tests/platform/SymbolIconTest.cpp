@@ -59,7 +59,8 @@ private slots:
             "arrow.counterclockwise", "clock", "sidebar.left", "checkmark", "info.circle" };
         for (const char *symbol : symbols)
             for (int size : { 11, 16, 24, 32 })
-                QTest::addRow("%s %d", symbol, size) << QString::fromLatin1(symbol) << size;
+                QTest::newRow(QByteArray(symbol).append(' ').append(QByteArray::number(size)).constData())
+                    << QString::fromLatin1(symbol) << size;
     }
 
     void shapeIsTheThemesAtFullColour()
