@@ -47,8 +47,9 @@ bool fieldFits(const QLineEdit *field, const QString &text)
     return field->fontMetrics().horizontalAdvance(text) <= contents.width() - 4;
 }
 
-// The texts of `window` that do not show whole: narrower or lower than they need, elided, or clipped by a parent.
-QStringList cutTexts(QWidget *window)
+// The texts of `window` that do not show whole: narrower or lower than they need, elided (unless `elisionCuts` is
+// false: a line made to give way where room is short), or clipped by a parent.
+QStringList cutTexts(QWidget *window, bool elisionCuts = true)
 {
     QStringList cut;
     for (QWidget *widget : window->findChildren<QWidget *>()) {
@@ -64,7 +65,7 @@ QStringList cutTexts(QWidget *window)
                 whole = label->width() >= label->sizeHint().width() && label->height() >= label->sizeHint().height();
         } else if (auto *elided = qobject_cast<ElidedLabel *>(widget)) {
             text = elided->text();
-            whole = !elided->isElided() && elided->height() >= elided->sizeHint().height();
+            whole = (!elisionCuts || !elided->isElided()) && elided->height() >= elided->sizeHint().height();
         } else if (auto *clamped = qobject_cast<ClampedText *>(widget)) {
             text = clamped->text();
             whole = clamped->lines().join(QString()).remove(u' ') == QString(text).remove(u' ')
@@ -129,14 +130,20 @@ SizeCheck checkSize(const QWidget *window, const QSize &size, const QSize &desig
     check.fullWidth = std::abs(grown.width() - size.width()) <= 1;
     check.fullHeight = std::abs(grown.height() - size.height()) <= 1;
     // Smaller than grown only where the work area is too small, and then not by much more than a frame.
-    const int frame = 4 * QFontMetrics(QApplication::font()).height();
+    const int line = QFontMetrics(QApplication::font()).height();
+    const int frame = 4 * line;
     const auto fair
         = [frame](bool full, int length, int room) { return full || (length < room && length >= room - frame); };
+    // The frame comes with the window manager once the window shows (offscreen windows have none), so a window
+    // merely as tall as the work area would run off it: a capped one leaves a title bar at least a line high.
+    const bool titleBarFits = check.fullHeight || size.height() + line <= area.height();
     if (!area.contains(window->frameGeometry()))
         check.problem = u"outside the work area: "_qs + reading;
     else if (!fair(check.fullWidth, size.width(), area.width())
         || !fair(check.fullHeight, size.height(), area.height()))
         check.problem = reading;
+    else if (!titleBarFits)
+        check.problem = u"no room for a title bar of %1 px: "_qs.arg(line) + reading;
     return check;
 }
 
@@ -144,7 +151,7 @@ SizeCheck checkSize(const QWidget *window, const QSize &size, const QSize &desig
 
 // The settings window, the account sheet and the deploys window grow with the desktop font as the texts inside them
 // do: every text shows whole, the settings scroll nowhere and text buttons keep their room, while each window stays
-// inside the screen's work area.
+// inside the screen's work area with room for its title bar; the deploys window cuts no text at its smallest either.
 class WindowSizesTest : public QObject
 {
     Q_OBJECT
@@ -208,7 +215,18 @@ private Q_SLOTS:
         // Where the screen is too narrow for the whole design, a text may give way.
         if (!size.fullWidth)
             return;
-        const QStringList cut = cutTexts(window);
+        QStringList cut = cutTexts(window);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u"; "_qs)));
+
+        // Dragged as small as it lets itself be, where the screen has room for its designed minimum, the texts still
+        // show; a line that elides by design may give way, as it does at that size in the designed font.
+        const QRect area = window->screen()->availableGeometry();
+        if (grownAsThePanel(QSize(720, 420)).width() >= area.width())
+            return;
+        window->resize(1, 1);
+        DemoWindows::settle(window);
+        qInfo().noquote() << "smallest" << window->width() << u"×"_qs << window->height();
+        cut = cutTexts(window, false);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u"; "_qs)));
     }
 };

@@ -15,12 +15,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
@@ -198,12 +200,22 @@ private Q_SLOTS:
             demo = std::make_unique<DemoWindows>();
         Reading reading;
         if (empty) {
-            // The empty state and its prominent button.
+            // The empty state and its prominent button, whose fill the style draws otherwise under the pointer.
             MenuContentView &view = *empty->view;
+            // The pointer away from where the window shows, as a window shown under it starts with a hover.
+            QCursor::setPos(view.screen()->geometry().bottomRight());
             view.show();
             QVERIFY(QTest::qWaitForWindowExposed(&view));
-            QVERIFY(visible(&view, u"emptyStateButton"_qs));
+            auto *button = visible<QPushButton>(&view, u"emptyStateButton"_qs);
+            QVERIFY(button);
+            QVERIFY(!button->underMouse());
             readWindowTexts(&view, reading);
+            const QImage rest = shot(&view);
+            QTest::mouseMove(button);
+            QTRY_VERIFY(button->underMouse());
+            const QImage hovered = shot(&view);
+            QVERIFY2(hovered != rest, "the button draws alike under the pointer");
+            readTexts(&view, button, hovered, reading, u"hovered "_qs);
         } else if (window.startsWith(u"panel")) {
             DemoWindows &windows = *demo;
             MenuContentView &view = windows.demo.view;

@@ -162,17 +162,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("opens");
         QTest::addColumn<bool>("hiddenMeanwhile");
-        QTest::newRow("mail app") << true << false;
-        QTest::newRow("no mail app") << false << false;
-        QTest::newRow("tab hidden while asking") << false << true;
+        QTest::addColumn<bool>("focusMovedMeanwhile");
+        QTest::newRow("mail app") << true << false << false;
+        QTest::newRow("no mail app") << false << false << false;
+        QTest::newRow("tab hidden while asking") << false << true << false;
+        QTest::newRow("focus moved while asking") << true << false << true;
     }
 
     // While the desktop is asked, the button rests and the pointer over the tab is busy; both come back with the
-    // answer, and so does the keyboard focus the disabled button gave up.
+    // answer, and so does the keyboard focus the disabled button gave up, unless the user has moved it meanwhile.
     void contactSupportShowsItIsWorking()
     {
         QFETCH(bool, opens);
         QFETCH(bool, hiddenMeanwhile);
+        QFETCH(bool, focusMovedMeanwhile);
         AboutSettings about(nullptr);
         about.resize(500, 440); // the settings window's tab
         about.show();
@@ -190,6 +193,12 @@ private Q_SLOTS:
         QCOMPARE(button->cursor().shape(), Qt::BusyCursor); // the tab's, as the button has none of its own
         if (hiddenMeanwhile)
             about.hide();
+        // The user moves on, away from where the disabled button passed the focus.
+        auto *acknowledgements = about.findChild<QPushButton *>(u"acknowledgementsButton"_qs);
+        if (focusMovedMeanwhile) {
+            QVERIFY(!acknowledgements->hasFocus());
+            acknowledgements->setFocus(Qt::MouseFocusReason);
+        }
 
         QTRY_COMPARE(opener.answered, 1);
         QTRY_VERIFY(button->isEnabled());
@@ -199,6 +208,8 @@ private Q_SLOTS:
             about.show();
             QVERIFY(QTest::qWaitForWindowActive(&about));
             QVERIFY(button->isEnabled());
+        } else if (focusMovedMeanwhile) {
+            QVERIFY(acknowledgements->hasFocus());
         } else {
             QVERIFY(button->hasFocus());
         }

@@ -1,9 +1,12 @@
 #include "SettingsFixture.h"
 #include "app/shell/GeneralSettings.h"
+#include "app/shell/SettingsView.h"
+#include "app/shell/SettingsWindow.h"
 #include "app/shell/WheelNeedsFocus.h"
 
 #include <QComboBox>
 #include <QFile>
+#include <QImage>
 #include <QProcessEnvironment>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -90,6 +93,16 @@ class SettingsWheelTest : public QObject
         return bar->value() < before;
     }
 
+    // How `control` draws with focus, then without.
+    static std::pair<QImage, QImage> focusedAndNot(QWidget *control)
+    {
+        const auto drawn = [control] { return control->grab().toImage(); };
+        [&] { QTRY_VERIFY(control->hasFocus()); }();
+        const QImage focused = drawn();
+        control->clearFocus();
+        return { focused, drawn() };
+    }
+
 private Q_SLOTS:
     void settingsPage_data()
     {
@@ -126,6 +139,80 @@ private Q_SLOTS:
         if (key == u"refreshInterval")
             QCOMPARE(fixture.store->refreshInterval(), focused ? 60.0 : 120.0);
         QCOMPARE(scrolled, !focused);
+    }
+
+    // The picker clicked and left with Escape, the window closed with its close button and opened again as the panel
+    // opens it: the window hands the picker its focus back, and shows it, but the user has not chosen the picker in
+    // this showing, so the wheel turned over it scrolls the page and changes nothing.
+    void reopenedWindow()
+    {
+        // Accounts enough for the page to scroll.
+        QList<PloiAccount> accounts;
+        for (int i = 0; i < 8; ++i)
+            accounts << PloiAccount { QString::number(i), u"Account %1"_qs.arg(i), AccountColor::blue };
+        SettingsFixture fixture(accounts);
+        // The first choice would leave the wheel nowhere to turn it.
+        fixture.defaults->set(u"sshTerminal"_qs, u"ghostty"_qs);
+        SettingsWindow window(*fixture.store, *fixture.defaults, nullptr, environment());
+        window.present();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto *picker = window.findChild<QComboBox *>(u"terminalPicker"_qs);
+        auto *scroll = window.view()->generalSettings()->findChild<QScrollArea *>();
+        scroll->ensureWidgetVisible(picker, 0, 0);
+        QTest::mouseClick(picker, Qt::LeftButton);
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QVERIFY(picker->hasFocus());
+        const QVariant chosen = fixture.defaults->object(u"sshTerminal"_qs).value_or(QVariant());
+        QVERIFY(chosen.isValid());
+
+        window.close(); // what the close button asks
+        QVERIFY(!window.isVisible());
+        window.present();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QScrollBar *bar = scroll->verticalScrollBar();
+        scroll->ensureWidgetVisible(picker, 0, 0);
+        QVERIFY(bar->value() > 0);
+        const int before = bar->value();
+        wheelUp(picker);
+        QApplication::processEvents();
+        QCOMPARE(fixture.defaults->object(u"sshTerminal"_qs).value_or(QVariant()), chosen);
+        QVERIFY(bar->value() < before);
+        const auto [focused, unfocused] = focusedAndNot(picker);
+        QVERIFY(!QTest::currentTestFailed());
+        QVERIFY2(focused != unfocused, "the picker draws its focus as it draws none");
+
+        // The focus handed back as activation does, then a click on the picker: now the wheel is its own.
+        picker->setFocus(Qt::ActiveWindowFocusReason);
+        QTest::mouseClick(picker, Qt::LeftButton);
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        wheelUp(picker);
+        QCOMPARE(fixture.defaults->object(u"sshTerminal"_qs).value_or(QVariant()), QVariant(u"terminal"_qs));
+    }
+
+    // A control focused by a click shows it, though the style draws focus only after a focus change by keyboard.
+    void focusShows_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("refresh interval") << u"refreshPicker"_qs;
+        QTest::newRow("terminal") << u"terminalPicker"_qs;
+    }
+
+    void focusShows()
+    {
+        QFETCH(QString, control);
+        SettingsFixture fixture;
+        GeneralSettings settings(*fixture.store, *fixture.defaults, environment());
+        settings.show();
+        QVERIFY(QTest::qWaitForWindowActive(&settings));
+        auto *picker = settings.findChild<QComboBox *>(control);
+        picker->setFocus(Qt::MouseFocusReason);
+        const auto [focused, unfocused] = focusedAndNot(picker);
+        QVERIFY(!QTest::currentTestFailed());
+        QVERIFY2(focused != unfocused, "the picker draws its focus as it draws none");
     }
 
     // Any page guarded: spin boxes too.

@@ -11,4 +11,4 @@ vantry_add_test(test_settings_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/SettingsW
 target_compile_definitions(test_settings_window PRIVATE VANTRY_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 vantry_add_test(test_settings_wheel
                 SOURCES ${CMAKE_CURRENT_LIST_DIR}/SettingsWheelTest.cpp ${CMAKE_CURRENT_LIST_DIR}/SettingsFixture.h
-                LIBS vantry_app vantry_test_support LABELS app)
+                LIBS vantry_app vantry_test_support LABELS app FONTS X11_DESKTOP 1024x768 0 0)
