@@ -299,6 +299,29 @@ void TrayItem::showPanel()
     qCDebug(lcShell) << "panel shown";
 }
 
+// Start-up marks: the panel's first frame, and its first with the listing in. Noted after the event has been handled,
+// so the frame is really drawn.
+void TrayItem::notePainted()
+{
+    const bool first = !m_painted;
+    const bool listed = !m_listingPainted && !listingPending();
+    if (!first && !listed)
+        return;
+    m_painted = true;
+    m_listingPainted = m_listingPainted || listed;
+    QMetaObject::invokeMethod(
+        this,
+        [this, first, listed] {
+            if (first) {
+                qCDebug(lcShell) << "panel painted";
+                Q_EMIT panelPainted();
+            }
+            if (listed)
+                qCDebug(lcShell) << "listing painted";
+        },
+        Qt::QueuedConnection);
+}
+
 void TrayItem::hidePanel()
 {
     if (m_tray)
@@ -385,19 +408,7 @@ bool TrayItem::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_panel.get()) {
         switch (event->type()) {
         case QEvent::Paint:
-        case QEvent::UpdateRequest:
-            if (!m_painted) {
-                m_painted = true;
-                // After this event has been handled, so the first frame is really drawn.
-                QMetaObject::invokeMethod(
-                    this,
-                    [this] {
-                        qCDebug(lcShell) << "panel painted";
-                        Q_EMIT panelPainted();
-                    },
-                    Qt::QueuedConnection);
-            }
-            break;
+        case QEvent::UpdateRequest: notePainted(); break;
         case QEvent::WindowActivate: m_wasActive = true; break;
         case QEvent::Resize:
             // A panel that grows while open (a banner, a notice) is placed anew, so its foot stays on the screen.

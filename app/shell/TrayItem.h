@@ -74,6 +74,7 @@ private:
     // Without a tray: opens the window once the first listing is in, or after a moment without it.
     void openWindowOnceListed();
     bool listingPending() const;
+    void notePainted();
     void placePanel();
     // Without a tray: fits the window's height to its screen's work area, frame included, and with `keepInside` moves
     // a window that grew past the work area back inside it.
@@ -95,6 +96,7 @@ private:
     std::optional<QColor> m_trayBackground;
     bool m_samplePending = false;
     bool m_painted = false;
+    bool m_listingPainted = false;
     bool m_wasActive = false;
     bool m_placing = false;
     // Without a tray: shown once (later shows keep the user's place), and framed by the window manager.

@@ -1,8 +1,10 @@
-// Cold start of `vantry -VantryDemo YES` to its first painted panel, and its resident memory once the first refresh
-// has filled the shown panel, each next to a bare Qt Widgets program with a tray icon and one window, in one run.
+// Cold start of `vantry -VantryDemo YES` to its first painted panel and to its panel painted with the listing in, and
+// its resident memory once the first refresh has filled the shown panel, each next to a bare Qt Widgets program with
+// a tray icon and one window, in one run.
 // Both run offscreen, where there is no tray, so each shows its window at once. Then the first click on the tray icon
 // of a warm application (started, first listing in) to its painted panel (bench_startup_click).
 //   BENCH startup_time_vantry <ms> ms bound=<1.3 × bare> ratio=<vantry / bare>
+//   BENCH startup_listing_vantry <ms> ms ratio=<vantry / bare>
 //   BENCH startup_rss_vantry <MiB> MiB ratio=<vantry / bare>
 //   BENCH startup_rss_ratio <vantry / bare> x bound=1.3
 //   BENCH click_to_panel_warm <ms> ms bound=50
@@ -27,6 +29,7 @@ constexpr int timeoutMs = 20000;
 struct Sample
 {
     double startMs = 0;
+    double listedMs = 0;
     double rssMiB = 0;
 };
 
@@ -58,9 +61,10 @@ QProcessEnvironment environment(const QTemporaryDir &home)
     return env;
 }
 
-// Starts the program and waits for `paintedLine`, then for `settledLine` (when given) before reading its memory.
-std::optional<Sample> measure(
-    const QString &program, const QStringList &arguments, const QByteArray &paintedLine, const QByteArray &settledLine)
+// Starts the program and waits for `paintedLine`, then for `listedLine` and `settledLine` (when given) before reading
+// its memory.
+std::optional<Sample> measure(const QString &program, const QStringList &arguments, const QByteArray &paintedLine,
+    const QByteArray &listedLine, const QByteArray &settledLine)
 {
     QTemporaryDir home;
     QProcess process;
@@ -87,6 +91,10 @@ std::optional<Sample> measure(
     };
     bool ok = waitFor(paintedLine);
     sample.startMs = double(clock.nsecsElapsed()) / 1e6;
+    if (ok && !listedLine.isEmpty()) {
+        ok = waitFor(listedLine);
+        sample.listedMs = double(clock.nsecsElapsed()) / 1e6;
+    }
     if (ok && !settledLine.isEmpty())
         ok = waitFor(settledLine);
     // Let the panel repaint with what the refresh brought.
@@ -132,18 +140,20 @@ int main(int argc, char *argv[])
     const QString vantry = QStringLiteral(VANTRY_BINARY);
     const QString bare = QStringLiteral(BARE_BINARY);
 
-    QList<double> vantryStart, vantryRSS, bareStart, bareRSS, click;
+    QList<double> vantryStart, vantryListed, vantryRSS, bareStart, bareRSS, click;
     // Alternate the two so drifts of the machine hit both alike; the first round only warms the file cache.
     for (int round = 0; round <= runs; ++round) {
-        const auto v = measure(vantry, { QStringLiteral("-VantryDemo"), QStringLiteral("YES") },
-            "vantry.shell: panel painted", "vantry.shell: listing refreshed");
-        const auto b = measure(bare, {}, "painted", {});
+        const auto v
+            = measure(vantry, { QStringLiteral("-VantryDemo"), QStringLiteral("YES") }, "vantry.shell: panel painted",
+                "vantry.shell: listing painted", "vantry.shell: listing refreshed");
+        const auto b = measure(bare, {}, "painted", {}, {});
         const auto c = measureClick();
         if (!v || !b || !c)
             return 1;
         if (round == 0)
             continue;
         vantryStart.append(v->startMs);
+        vantryListed.append(v->listedMs);
         vantryRSS.append(v->rssMiB);
         bareStart.append(b->startMs);
         bareRSS.append(b->rssMiB);
@@ -154,6 +164,8 @@ int main(int argc, char *argv[])
     const double vRSS = median(vantryRSS), bRSS = median(bareRSS);
     std::printf("BENCH startup_time_bare %.1f ms\n", bStart);
     std::printf("BENCH startup_time_vantry %.1f ms bound=%.1f ratio=%.2f\n", vStart, 1.3 * bStart, vStart / bStart);
+    const double vListed = median(vantryListed);
+    std::printf("BENCH startup_listing_vantry %.1f ms ratio=%.2f\n", vListed, vListed / bStart);
     std::printf("BENCH startup_rss_bare %.1f MiB\n", bRSS);
     std::printf("BENCH startup_rss_vantry %.1f MiB ratio=%.2f\n", vRSS, vRSS / bRSS);
     std::printf("BENCH startup_rss_ratio %.2f x bound=1.3\n", vRSS / bRSS);
