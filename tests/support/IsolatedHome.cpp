@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -51,13 +52,8 @@ private:
         const QStringList fonts = qEnvironmentVariable("VANTRY_TEST_DESKTOP_FONTS").split(u'|');
         if (fonts.size() != 2 || (fonts[0].isEmpty() && fonts[1].isEmpty()))
             return;
-        QDir().mkpath(configHome + u"/qt6ct"_qs);
-        QFile file(configHome + u"/qt6ct/qt6ct.conf"_qs);
-        if (!file.open(QIODevice::WriteOnly)) {
-            std::fprintf(stderr, "No desktop font settings: %s\n", qPrintable(file.errorString()));
-            std::exit(1);
-        }
-        file.write(QStringLiteral("[Fonts]\ngeneral=\"%1\"\nfixed=\"%2\"\n").arg(fonts[0], fonts[1]).toUtf8());
+        writeConfig(configHome, u"qt6ct/qt6ct.conf"_qs,
+            QStringLiteral("[Fonts]\ngeneral=\"%1\"\nfixed=\"%2\"\n").arg(fonts[0], fonts[1]));
     }
 
     static void writeSubpixelRendering(const QString &configHome)
@@ -65,17 +61,24 @@ private:
         const QString order = qEnvironmentVariable("VANTRY_TEST_SUBPIXEL");
         if (order.isEmpty())
             return;
-        QDir().mkpath(configHome + u"/fontconfig"_qs);
-        QFile file(configHome + u"/fontconfig/fonts.conf"_qs);
-        if (!file.open(QIODevice::WriteOnly)) {
-            std::fprintf(stderr, "No font rendering settings: %s\n", qPrintable(file.errorString()));
-            std::exit(1);
-        }
         const QString match
             = u"  <match target=\"font\"><edit name=\"%1\" mode=\"assign\"><const>%2</const></edit></match>\n"_qs;
-        file.write((u"<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"_qs
-            + match.arg(u"rgba"_qs, order) + match.arg(u"lcdfilter"_qs, u"lcddefault"_qs) + u"</fontconfig>\n"_qs)
-                       .toUtf8());
+        writeConfig(configHome, u"fontconfig/fonts.conf"_qs,
+            u"<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"_qs
+                + match.arg(u"rgba"_qs, order) + match.arg(u"lcdfilter"_qs, u"lcddefault"_qs) + u"</fontconfig>\n"_qs);
+    }
+
+    // A desktop's settings file in the throwaway configuration; a test that cannot have it does not run.
+    static void writeConfig(const QString &configHome, const QString &relativePath, const QString &contents)
+    {
+        const QString path = configHome + u'/' + relativePath;
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) {
+            std::fprintf(stderr, "Cannot write %s: %s\n", qPrintable(path), qPrintable(file.errorString()));
+            std::exit(1);
+        }
+        file.write(contents.toUtf8());
     }
 
     QString use(const char *variable, const QString &relativePath)
