@@ -10,6 +10,7 @@
 #include "platform/PanelColors.h"
 #include "platform/SymbolIcon.h"
 #include "platform/TrayBackground.h"
+#include "platform/WindowFrame.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -206,6 +207,7 @@ void TrayItem::show()
         // make room (which must not end the application), so it comes back once no other window is left, and
         // only the user closing it ends the application.
         connect(qApp, &QGuiApplication::lastWindowClosed, this, &TrayItem::showPanelWhenAlone, Qt::QueuedConnection);
+        prepareWindow();
         openWindowOnceListed();
     }
 }
@@ -213,6 +215,18 @@ void TrayItem::show()
 bool TrayItem::listingPending() const
 {
     return m_store.hasAccounts() && (m_store.isRefreshing() || (!m_store.lastUpdated() && m_store.errors().isEmpty()));
+}
+
+// Everything showing the window needs that its listing does not: its native window, its style, its layout and place at
+// the size it has so far, and the window manager's word on its frame. Done while the first listing is awaited, so
+// little more than mapping and painting is left once it is in.
+void TrayItem::prepareWindow()
+{
+    m_panel->ensurePolished();
+    m_panel->winId();
+    WindowFrame::request(m_panel->windowHandle());
+    fitWindow(false);
+    centreWindow();
 }
 
 // Opened before its listing, the window would grow as the listing came in and move to stay inside the work area. So
@@ -278,7 +292,9 @@ void TrayItem::showPanel()
         if (!m_windowShown) {
             // Placed here, not left to the window manager: until it says where it put a new window, Qt takes the
             // window to be in the screen's top-left corner, and keeping that inside the work area put it there, its
-            // frame's left edge off the screen. The frame is not known yet; it is centred again once framed.
+            // frame's left edge off the screen. It is centred with the frame the window manager said it will get, so
+            // it stays where it first appears; it is centred again once framed, which moves it only where the
+            // window manager did not say.
             m_windowShown = true;
             centreWindow();
         } else if (QWindow *window = m_panel->windowHandle()) {
@@ -359,7 +375,12 @@ void TrayItem::centreWindow()
     if (!screen)
         return;
     m_panel->adjustSize();
-    const QRect frame = m_panel->frameGeometry();
+    QRect frame = m_panel->frameGeometry();
+    // Qt learns the frame only once the window manager has framed the window; the window manager may have said before.
+    if (frame == m_panel->geometry()) {
+        if (const auto extents = WindowFrame::extents(m_panel->windowHandle()))
+            frame = frame.marginsAdded(*extents);
+    }
     const QPoint topLeft = PanelPlacement::centred(frame.size(), screen->availableGeometry());
     if (topLeft != frame.topLeft())
         m_panel->move(topLeft);

@@ -71,6 +71,8 @@ private:
     void updateIcon();
     // Without a tray: brings the panel back when no other window is open.
     void showPanelWhenAlone();
+    // Without a tray: gets the window ready to show while its first listing is awaited.
+    void prepareWindow();
     // Without a tray: opens the window once the first listing is in, or after a moment without it.
     void openWindowOnceListed();
     bool listingPending() const;
@@ -79,7 +81,8 @@ private:
     // Without a tray: fits the window's height to its screen's work area, frame included, and with `keepInside` moves
     // a window that grew past the work area back inside it.
     void fitWindow(bool keepInside);
-    // Without a tray: the window's frame in the middle of its screen's work area.
+    // Without a tray: the window's frame (or the frame the window manager said it will get) in the middle of its
+    // screen's work area.
     void centreWindow();
     QColor iconColor() const;
     void scheduleTraySample();

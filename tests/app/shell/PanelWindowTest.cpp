@@ -13,7 +13,10 @@
 #include <QScreen>
 #include <QTest>
 
+#include <xcb/xcb.h>
+
 #include <cstdlib>
+#include <memory>
 
 using namespace vantry;
 
@@ -37,32 +40,73 @@ QString centredFault(const QRect &frame, const QRect &area)
     return {};
 }
 
-// A window's geometry at its Show event, and every size it takes from then on.
+// Where the window's top-left corner is on the screen. On X11 the server is asked: what Qt knows of a window's place
+// lags behind it while the window manager frames the window.
+QPoint placeOnScreen(QWindow *window)
+{
+    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11)
+        return window->geometry().topLeft();
+    xcb_connection_t *connection = x11->connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const auto cookie = xcb_translate_coordinates(connection, xcb_window_t(window->winId()), root, 0, 0);
+    const std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> reply(
+        xcb_translate_coordinates_reply(connection, cookie, nullptr), &std::free);
+    return reply ? QPoint(reply->dst_x, reply->dst_y) : QPoint();
+}
+
+// A window's geometry at its Show event, every size it takes from then on, and every place it takes once it is on the
+// screen (mapped and exposed, where the window manager has framed it).
 class WindowWatch : public QObject
 {
 public:
-    explicit WindowWatch(QWidget *window) { window->installEventFilter(this); }
+    // Installed on the application after the window's owner, so it sees each event before the owner acts on it.
+    explicit WindowWatch(QWidget *window)
+        : m_window(window)
+    {
+        qApp->installEventFilter(this);
+    }
 
     bool shown() const { return m_atShow.isValid(); }
     QRect atShow() const { return m_atShow; }
     QList<QSize> sizes() const { return m_sizes; }
+    QList<QPoint> placesOnScreen()
+    {
+        notePlace();
+        return m_places;
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        auto *window = static_cast<QWidget *>(watched);
+        if (watched != m_window && watched != m_window->windowHandle())
+            return false;
+        if (event->type() == QEvent::Expose && m_places.isEmpty() && m_window->windowHandle()->isExposed())
+            m_places = { placeOnScreen(m_window->windowHandle()) };
+        else
+            notePlace();
         if (event->type() == QEvent::Show && !shown()) {
-            m_atShow = window->frameGeometry();
-            m_sizes = { window->size() };
-        } else if (event->type() == QEvent::Resize && shown() && m_sizes.constLast() != window->size()) {
-            m_sizes.append(window->size());
+            m_atShow = m_window->frameGeometry();
+            m_sizes = { m_window->size() };
+        } else if (event->type() == QEvent::Resize && shown() && m_sizes.constLast() != m_window->size()) {
+            m_sizes.append(m_window->size());
         }
         return false;
     }
 
 private:
+    void notePlace()
+    {
+        if (m_places.isEmpty())
+            return;
+        if (const QPoint place = placeOnScreen(m_window->windowHandle()); place != m_places.constLast())
+            m_places.append(place);
+    }
+
+    QWidget *m_window;
     QRect m_atShow;
     QList<QSize> m_sizes;
+    QList<QPoint> m_places;
 };
 
 // The demo, shown by a TrayItem of its own.
@@ -116,7 +160,7 @@ private Q_SLOTS:
     // Without a tray the panel is an ordinary, framed window. It opens once, with its first listing in: at its
     // Show event it already has its size and stands in the middle of the work area, and it keeps that size as the
     // listing settles. Framed by the window manager, the whole window stays in the middle of the work area, with the
-    // panel's margins free above and below.
+    // panel's margins free above and below, and it never moves from where it first appeared.
     void windowOpensOnceCentredInTheWorkArea()
     {
         DemoPanel demo;
@@ -144,6 +188,13 @@ private Q_SLOTS:
             qPrintable(u"opened at "_qs + describe(watch.atShow()) + u", sized "_qs + sizes.join(u", then "_qs)));
         fault = centredFault(panel->frameGeometry(), area);
         QVERIFY2(fault.isEmpty(), qPrintable(u"framed "_qs + fault));
+        // Where it first appears it stays: a window that jumps once framed shows its empty frame in one place and
+        // its content in another.
+        QStringList places;
+        for (const QPoint &place : watch.placesOnScreen())
+            places << u"%1,%2"_qs.arg(place.x()).arg(place.y());
+        QVERIFY2(
+            watch.placesOnScreen().size() == 1, qPrintable(u"appeared at "_qs + places.join(u", then moved to "_qs)));
         const int margin = MenuContentView::screenMargin;
         QVERIFY2(panel->frameGeometry().height() <= area.height() - 2 * margin,
             qPrintable(describe(panel->frameGeometry()) + u" leaves no margins in "_qs + describe(area)));
