@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <initializer_list>
+
 namespace vantry {
 
 namespace {
@@ -240,14 +242,33 @@ QPixmap SymbolIcon::pixmap(const QString &symbol, int size, const QColor &color,
     return out;
 }
 
-QIcon SymbolIcon::tinted(const QString &symbol, int size, const QColor &color)
+namespace {
+
+QIcon tintedIn(const QString &symbol, int size, const QColor &color, std::initializer_list<QIcon::Mode> modes)
 {
     QIcon result;
-    result.addPixmap(pixmap(symbol, size, color, 1.0));
+    const QPixmap plain = SymbolIcon::pixmap(symbol, size, color, 1.0);
     // A sharper copy only for a screen that has more pixels to the point: drawing one costs start-up time.
-    if (const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0; ratio > 1.0)
-        result.addPixmap(pixmap(symbol, size, color, ratio));
+    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    const QPixmap sharp = ratio > 1.0 ? SymbolIcon::pixmap(symbol, size, color, ratio) : QPixmap();
+    for (const QIcon::Mode mode : modes) {
+        result.addPixmap(plain, mode);
+        if (!sharp.isNull())
+            result.addPixmap(sharp, mode);
+    }
     return result;
+}
+
+} // namespace
+
+QIcon SymbolIcon::tinted(const QString &symbol, int size, const QColor &color)
+{
+    return tintedIn(symbol, size, color, { QIcon::Normal });
+}
+
+QIcon SymbolIcon::tintedWhenDisabled(const QString &symbol, int size, const QColor &color)
+{
+    return tintedIn(symbol, size, color, { QIcon::Normal, QIcon::Disabled });
 }
 
 } // namespace vantry

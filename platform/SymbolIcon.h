@@ -35,6 +35,9 @@ public:
     static QPixmap pixmap(const QString &symbol, int size, const QColor &color, qreal devicePixelRatio = 1.0);
     /// A coloured icon for buttons and menu items.
     static QIcon tinted(const QString &symbol, int size, const QColor &color);
+    /// `tinted`, drawn alike when its item is disabled, where a style would wash it out: for a menu's information
+    /// line, disabled only so that nothing can choose it.
+    static QIcon tintedWhenDisabled(const QString &symbol, int size, const QColor &color);
 };
 
 } // namespace vantry

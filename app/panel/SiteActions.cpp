@@ -1,6 +1,7 @@
 #include "app/panel/SiteActions.h"
 
 #include "app/panel/DeploysWindow.h"
+#include "app/panel/InformationMenu.h"
 #include "app/panel/Spinner.h"
 #include "kit/ploi/PloiDashboard.h"
 #include "kit/store/ServerStore.h"
@@ -9,7 +10,6 @@
 #include "platform/Workspace.h"
 
 #include <QHBoxLayout>
-#include <QMenu>
 #include <QToolButton>
 
 namespace vantry {
@@ -72,23 +72,17 @@ SiteActions::SiteActions(ServerStore &store, const Site &site, QWidget *parent)
 
 QMenu *SiteActions::buildMenu(QWidget *parent)
 {
-    auto *menu = new QMenu(parent);
+    auto *menu = new InformationMenu(parent);
     menu->setObjectName(u"siteActionsMenu"_qs);
-    const PanelColors colors(palette());
     bool informational = false;
     if (m_site.phpVersion) {
         const std::optional<Server> server = listedServer(m_store, m_site.serverID);
         const QString full = server ? server->fullPHPVersion(*m_site.phpVersion) : *m_site.phpVersion;
-        QAction *php = menu->addAction(
-            SymbolIcon::tinted(u"chevron.left.forwardslash.chevron.right"_qs, 16, colors.secondary()),
-            u"PHP "_qs + full);
-        php->setEnabled(false);
+        menu->addInformation(u"chevron.left.forwardslash.chevron.right"_qs, u"PHP "_qs + full);
         informational = true;
     }
     if (m_site.quickDeploy) {
-        QAction *quick =
-            menu->addAction(SymbolIcon::tinted(u"bolt.fill"_qs, 16, colors.secondary()), u"Quick Deploy on"_qs);
-        quick->setEnabled(false);
+        menu->addInformation(u"bolt.fill"_qs, u"Quick Deploy on"_qs);
         informational = true;
     }
     if (informational)

@@ -19,3 +19,8 @@ target_compile_definitions(test_panel_screens PRIVATE VANTRY_SCREENSHOT_DIR="${C
 vantry_add_test(test_panel_sections
                 SOURCES ${CMAKE_CURRENT_LIST_DIR}/ServerSectionTest.cpp ${VANTRY_PANEL_TEST_SUPPORT}
                 LIBS vantry_app vantry_test_support LABELS app TIMEOUT 180)
+vantry_add_test(test_menu_information
+                SOURCES ${CMAKE_CURRENT_LIST_DIR}/MenuInformationTest.cpp ${VANTRY_PANEL_TEST_SUPPORT}
+                        ${CMAKE_CURRENT_LIST_DIR}/WindowLooks.h ${CMAKE_CURRENT_LIST_DIR}/WindowLooks.cpp
+                LIBS vantry_app vantry_test_support LABELS app TIMEOUT 180 FONTS SUBPIXEL)
+target_compile_definitions(test_menu_information PRIVATE VANTRY_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
