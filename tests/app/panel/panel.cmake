@@ -19,3 +19,6 @@ target_compile_definitions(test_panel_screens PRIVATE VANTRY_SCREENSHOT_DIR="${C
 vantry_add_test(test_panel_sections
                 SOURCES ${CMAKE_CURRENT_LIST_DIR}/ServerSectionTest.cpp ${VANTRY_PANEL_TEST_SUPPORT}
                 LIBS vantry_app vantry_test_support LABELS app TIMEOUT 180)
+vantry_add_test(test_panel_focus SOURCES ${CMAKE_CURRENT_LIST_DIR}/PanelFocusTest.cpp ${VANTRY_PANEL_TEST_SUPPORT}
+                LIBS vantry_app vantry_test_support LABELS app TIMEOUT 180 NOTIFICATIONS FONTS
+                SCREEN ${CMAKE_CURRENT_LIST_DIR}/screen-1280x800.json X11_DESKTOP 1280x800 0 0)
