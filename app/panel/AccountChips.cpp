@@ -14,9 +14,12 @@ constexpr int chipPaddingH = 9;
 constexpr int chipPaddingV = 3;
 } // namespace
 
-AccountChip::AccountChip(const QString &title, std::optional<QString> id, const QColor &tint, bool selected,
-                         QWidget *parent)
-    : QAbstractButton(parent), m_id(std::move(id)), m_tint(tint), m_selected(selected)
+AccountChip::AccountChip(
+    const QString &title, std::optional<QString> id, const QColor &tint, bool selected, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_id(std::move(id))
+    , m_tint(tint)
+    , m_selected(selected)
 {
     setObjectName(u"accountChip"_qs);
     setText(title);
@@ -28,7 +31,7 @@ AccountChip::AccountChip(const QString &title, std::optional<QString> id, const 
 QSize AccountChip::sizeHint() const
 {
     const QFontMetrics metrics = fontMetrics();
-    return {metrics.horizontalAdvance(text()) + 2 * chipPaddingH, metrics.height() + 2 * chipPaddingV};
+    return { metrics.horizontalAdvance(text()) + 2 * chipPaddingH, metrics.height() + 2 * chipPaddingV };
 }
 
 void AccountChip::paintEvent(QPaintEvent *)
@@ -50,11 +53,13 @@ void AccountChip::paintEvent(QPaintEvent *)
     painter.drawText(rect(), Qt::AlignCenter, text());
 }
 
-AccountChips::AccountChips(const QList<PloiAccount> &accounts, const std::optional<QString> &selection,
-                           Select select, QWidget *parent)
+AccountChips::AccountChips(
+    const QList<PloiAccount> &accounts, const std::optional<QString> &selection, Select select, QWidget *parent)
     : QScrollArea(parent)
 {
     setObjectName(u"accountChips"_qs);
+    // A click on a chip leaves the keyboard in the search field, not in this strip, which shows no focus.
+    setFocusPolicy(Qt::NoFocus);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -108,6 +108,10 @@ MenuContentView::MenuContentView(ServerStore &store, UserDefaults &settings, QWi
     m_column->setFrameShape(QFrame::NoFrame);
     m_column->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_column->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The keyboard stays in the search field: a click on a row, a chevron or a row's button (none of which takes
+    // the focus) would otherwise hand it up to the scroll area, which shows no focus and takes no text. Page Up and
+    // Page Down scroll it from the field instead.
+    m_column->setFocusPolicy(Qt::NoFocus);
     m_column->setWidgetResizable(true);
     m_column->viewport()->setAutoFillBackground(false);
     auto *column = new QWidget;
@@ -493,6 +497,11 @@ void MenuContentView::keyPressEvent(QKeyEvent *event)
     // Reaches the view only when nothing inside used it: a search with text clears it first.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         Q_EMIT closeRequested();
+        return;
+    }
+    if ((event->key() == Qt::Key_PageDown || event->key() == Qt::Key_PageUp) && event->modifiers() == Qt::NoModifier) {
+        m_column->verticalScrollBar()->triggerAction(
+            event->key() == Qt::Key_PageDown ? QAbstractSlider::SliderPageStepAdd : QAbstractSlider::SliderPageStepSub);
         return;
     }
     QWidget::keyPressEvent(event);

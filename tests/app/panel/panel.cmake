@@ -24,3 +24,6 @@ vantry_add_test(test_menu_information
                         ${CMAKE_CURRENT_LIST_DIR}/WindowLooks.h ${CMAKE_CURRENT_LIST_DIR}/WindowLooks.cpp
                 LIBS vantry_app vantry_test_support LABELS app TIMEOUT 180 FONTS SUBPIXEL)
 target_compile_definitions(test_menu_information PRIVATE VANTRY_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
+vantry_add_test(test_panel_focus SOURCES ${CMAKE_CURRENT_LIST_DIR}/PanelFocusTest.cpp ${VANTRY_PANEL_TEST_SUPPORT}
+                LIBS vantry_app vantry_test_support LABELS app TIMEOUT 180 NOTIFICATIONS FONTS
+                SCREEN ${CMAKE_CURRENT_LIST_DIR}/screen-1280x800.json X11_DESKTOP 1280x800 0 0)
