@@ -4,6 +4,7 @@
 #include "app/panel/ClampedText.h"
 #include "app/panel/DeploysWindow.h"
 #include "app/panel/ElidedLabel.h"
+#include "app/panel/WindowSize.h"
 #include "app/shell/AccountSheet.h"
 #include "app/shell/GeneralSettings.h"
 #include "app/shell/PloiAccountsSection.h"
@@ -135,15 +136,17 @@ SizeCheck checkSize(const QWidget *window, const QSize &size, const QSize &desig
     const auto fair
         = [frame](bool full, int length, int room) { return full || (length < room && length >= room - frame); };
     // The frame comes with the window manager once the window shows (offscreen windows have none), so a window
-    // merely as tall as the work area would run off it: a capped one leaves a title bar at least a line high.
-    const bool titleBarFits = check.fullHeight || size.height() + line <= area.height();
+    // merely as tall as the work area would run off it: a capped one leaves room for a title bar as tall as GNOME's
+    // or KDE's, about two lines of the desktop font.
+    const int titleBar = 2 * line;
+    const bool titleBarFits = check.fullHeight || size.height() + titleBar <= area.height();
     if (!area.contains(window->frameGeometry()))
         check.problem = u"outside the work area: "_qs + reading;
     else if (!fair(check.fullWidth, size.width(), area.width())
         || !fair(check.fullHeight, size.height(), area.height()))
         check.problem = reading;
     else if (!titleBarFits)
-        check.problem = u"no room for a title bar of %1 px: "_qs.arg(line) + reading;
+        check.problem = u"no room for a title bar of %1 px: "_qs.arg(titleBar) + reading;
     return check;
 }
 
@@ -158,6 +161,22 @@ class WindowSizesTest : public QObject
 
 private Q_SLOTS:
     void initTestCase() { SymbolIcon::ensureTheme(); }
+
+    // A window designed larger than the work area keeps room for the frame a window manager adds once it shows: a
+    // title bar of about two lines of the desktop font, as GNOME's and KDE's are, and a border on each side.
+    void cappedWindowLeavesRoomForItsFrame()
+    {
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const QSize capped = WindowSize::of(area.size() * 2);
+        const int titleBar = 2 * QFontMetrics(QApplication::font()).height();
+        const QString reading = u"capped to %1×%2 in a work area of %3×%4, title bar %5 px"_qs.arg(capped.width())
+                                    .arg(capped.height())
+                                    .arg(area.width())
+                                    .arg(area.height())
+                                    .arg(titleBar);
+        QVERIFY2(capped.height() > 0 && capped.height() + titleBar <= area.height(), qPrintable(reading));
+        QVERIFY2(capped.width() > 0 && capped.width() + 2 <= area.width(), qPrintable(reading));
+    }
 
     void settingsTabs_data()
     {

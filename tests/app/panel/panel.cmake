@@ -27,3 +27,8 @@ target_compile_definitions(test_menu_information PRIVATE VANTRY_SCREENSHOT_DIR="
 vantry_add_test(test_panel_focus SOURCES ${CMAKE_CURRENT_LIST_DIR}/PanelFocusTest.cpp ${VANTRY_PANEL_TEST_SUPPORT}
                 LIBS vantry_app vantry_test_support LABELS app TIMEOUT 180 NOTIFICATIONS FONTS
                 SCREEN ${CMAKE_CURRENT_LIST_DIR}/screen-1280x800.json X11_DESKTOP 1280x800 0 0)
+# A screen with two pixels to the point, as on a hi-dpi laptop.
+vantry_add_test(test_sharp_symbols SOURCES ${CMAKE_CURRENT_LIST_DIR}/SharpSymbolsTest.cpp
+                ${CMAKE_CURRENT_LIST_DIR}/DemoPanel.h
+                LIBS vantry_app vantry_test_support LABELS app NOTIFICATIONS
+                SCREEN ${CMAKE_CURRENT_LIST_DIR}/screen-1280x800-2x.json)
