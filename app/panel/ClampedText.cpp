@@ -24,6 +24,8 @@ void ClampedText::setText(const QString &text)
     if (text == m_text)
         return;
     m_text = text;
+    m_lineBox.reset();
+    m_heightForWidth.clear();
     setAccessibleName(text);
     updateGeometry();
     update();
@@ -97,12 +99,32 @@ bool ClampedText::hasHeightForWidth() const
 
 int ClampedText::heightForWidth(int width) const
 {
-    return lineBox().height(wrap(m_text, font(), width, m_maximumLines).size());
+    dropMeasuresIfStale();
+    const auto known = m_heightForWidth.constFind(width);
+    if (known != m_heightForWidth.constEnd())
+        return *known;
+    const int height = lineBox().height(wrap(m_text, font(), width, m_maximumLines).size());
+    m_heightForWidth.insert(width, height);
+    return height;
 }
 
 LineBox ClampedText::lineBox() const
 {
-    return LineBox::of(font(), m_text, this);
+    dropMeasuresIfStale();
+    if (!m_lineBox)
+        m_lineBox = LineBox::of(font(), m_text, this);
+    return *m_lineBox;
+}
+
+void ClampedText::dropMeasuresIfStale() const
+{
+    // The font follows the parent's and the resolution the screen's, without telling this widget first.
+    if (font() == m_measuredFont && logicalDpiY() == m_measuredDpi)
+        return;
+    m_measuredFont = font();
+    m_measuredDpi = logicalDpiY();
+    m_lineBox.reset();
+    m_heightForWidth.clear();
 }
 
 QSize ClampedText::sizeHint() const

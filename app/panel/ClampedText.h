@@ -1,12 +1,15 @@
 #pragma once
 
+#include "app/panel/LineBox.h"
+
+#include <QFont>
+#include <QHash>
 #include <QWidget>
 
 #include <limits>
+#include <optional>
 
 namespace vantry {
-
-struct LineBox;
 
 // Text wrapped between words onto at most a few lines; the last line ends in an ellipsis when text is left over.
 // A word wider than a whole line is broken where the line ends.
@@ -36,9 +39,15 @@ protected:
 
 private:
     LineBox lineBox() const;
+    // What was measured for this text in this font; a layout asks for the same widths again and again.
+    void dropMeasuresIfStale() const;
 
     QString m_text;
     int m_maximumLines;
+    mutable QFont m_measuredFont;
+    mutable int m_measuredDpi = 0;
+    mutable std::optional<LineBox> m_lineBox;
+    mutable QHash<int, int> m_heightForWidth;
 };
 
 } // namespace vantry
