@@ -188,8 +188,7 @@ private Q_SLOTS:
     }
 
     // The lines are not commands: the pointer over them highlights nothing, a click on them does nothing and leaves
-    // the menu open, and the keyboard passes them by on its way through the menu's commands. Their texts stay as
-    // the spec words them.
+    // the menu open, and the keyboard passes them by on its way through the menu's commands. Their texts are unchanged.
     void informationIsNotACommand()
     {
         InformedPanel panel;
