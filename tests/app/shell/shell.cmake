@@ -9,3 +9,5 @@ vantry_add_test(test_panel_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/PanelWindowT
                 SCREEN ${PROJECT_SOURCE_DIR}/tests/app/panel/screen-1920x1080-144dpi.json
                        ${PROJECT_SOURCE_DIR}/tests/app/panel/screen-1024x768.json
                 X11_DESKTOP 1024x768 60 0)
+vantry_add_test(test_panel_window_opening SOURCES ${CMAKE_CURRENT_LIST_DIR}/PanelWindowOpeningTest.cpp
+                LIBS vantry_app LABELS app SCREEN ${PROJECT_SOURCE_DIR}/tests/app/panel/screen-1024x768.json)
