@@ -105,6 +105,44 @@ private slots:
             QCOMPARE(lines.last(), second);
     }
 
+    void clampedTextMeasuresAnew_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("a longer text") << u"text"_qs;
+        QTest::newRow("its own font") << u"font"_qs;
+        QTest::newRow("its parent's font") << u"parent font"_qs;
+    }
+
+    // Its measures are kept between layout passes, but never past a change of text or font.
+    void clampedTextMeasuresAnew()
+    {
+        QFETCH(QString, change);
+        QWidget parent;
+        QFont font = MenuFont::body();
+        parent.setFont(font);
+        const QString words = u"one two three four five six seven eight nine ten"_qs;
+        auto *text = new ClampedText(words, ClampedText::unlimited, &parent);
+        const int width = qCeil(QFontMetricsF(font).horizontalAdvance(words) * 0.6);
+        const int before = text->heightForWidth(width);
+        const int lineBefore = text->sizeHint().height();
+        QCOMPARE(text->heightForWidth(width), before);
+        if (change == u"text") {
+            text->setText(words + u' ' + words + u' ' + words);
+        } else {
+            font.setPixelSize(font.pixelSize() > 0 ? font.pixelSize() * 2 : 28);
+            if (change == u"font")
+                text->setFont(font);
+            else
+                parent.setFont(font);
+        }
+        QVERIFY2(text->heightForWidth(width) > before,
+            qPrintable(u"%1 high after the change, %2 before"_qs.arg(text->heightForWidth(width)).arg(before)));
+        if (change != u"text")
+            QVERIFY2(text->sizeHint().height() > lineBefore,
+                qPrintable(
+                    u"a line %1 high after the change, %2 before"_qs.arg(text->sizeHint().height()).arg(lineBefore)));
+    }
+
     void statusDot_data()
     {
         QTest::addColumn<Health>("health");
