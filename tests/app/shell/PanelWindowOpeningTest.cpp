@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCoroTimer>
 #include <QElapsedTimer>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -315,6 +316,22 @@ private Q_SLOTS:
         QVERIFY(start.settled());
         QVERIFY2(start.sizes.size() == 1, qPrintable(u"opened at "_qs + start.sizesText()));
         QCOMPARE(start.shows, 1);
+    }
+
+    // While the listing is awaited, the window is made ready to show (its native window, its style, its layout and
+    // place at the size it has so far), so that once the listing is in, little more than mapping and painting is left.
+    void windowIsReadiedWhileItsListingIsAwaited()
+    {
+        SlowStart start(QList<Answer> { { -1 } });
+        start.show();
+        QWidget *panel = start.panel();
+        QVERIFY(!start.shown());
+        QVERIFY2(panel->windowHandle() && panel->windowHandle()->handle(), "no native window yet");
+        QVERIFY2(panel->testAttribute(Qt::WA_WState_Polished), "not polished yet");
+        QCOMPARE(panel->size(), panel->sizeHint());
+        const QRect area = panel->screen()->availableGeometry();
+        QVERIFY2(area.contains(panel->frameGeometry()) && panel->frameGeometry().center().x() - area.center().x() <= 1,
+            qPrintable(u"placed at %1,%2 in a work area %3 wide"_qs.arg(panel->x()).arg(panel->y()).arg(area.width())));
     }
 };
 
