@@ -8,6 +8,7 @@
 #include "kit/store/InMemoryTokenStore.h"
 #include "kit/store/ServerStore.h"
 #include "platform/UserDefaults.h"
+#include "support/WindowSettling.h"
 
 #include <QApplication>
 #include <QCoroTimer>
@@ -158,26 +159,10 @@ public:
     QWidget *panel() const { return tray->panel(); }
     bool shown() const { return shownMs >= 0; }
     bool passEnded() const { return passEndedMs >= 0; }
-    // Whether the window has stopped changing size: it holds over a few event-loop rounds.
+    // Whether the window has stopped changing size.
     bool settled() const
     {
-        QSize last;
-        for (int same = 0, rounds = 0; rounds < 200; ++rounds) {
-            QTest::qWait(20);
-            const QSize size = panel()->size();
-            same = size == last ? same + 1 : 0;
-            last = size;
-            if (same == 5)
-                return true;
-        }
-        return false;
-    }
-    QString sizesText() const
-    {
-        QStringList texts;
-        for (const QSize &size : sizes)
-            texts << u"%1×%2"_qs.arg(size.width()).arg(size.height());
-        return texts.join(u", then "_qs);
+        return test::sizeSettles([this] { return panel()->size(); });
     }
 
     QElapsedTimer clock;
@@ -314,7 +299,7 @@ private Q_SLOTS:
 
         // Once open it keeps its size, the listing coming in or not.
         QVERIFY(start.settled());
-        QVERIFY2(start.sizes.size() == 1, qPrintable(u"opened at "_qs + start.sizesText()));
+        QVERIFY2(start.sizes.size() == 1, qPrintable(u"opened at "_qs + test::sizesText(start.sizes)));
         QCOMPARE(start.shows, 1);
     }
 

@@ -8,6 +8,7 @@
 #include "kit/store/ServerStore.h"
 #include "support/FakeNotificationService.h"
 #include "support/PrivateSessionBus.h"
+#include "support/WindowSettling.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -130,19 +131,10 @@ struct DemoPanel
     // Whether the listing and the failure banner are in.
     bool listed() const { return app.store().lastUpdated() && !app.store().failedDeploys().isEmpty(); }
     bool fillsTheRoom() const { return content->height() == content->maximumPanelHeight(); }
-    // Whether the window has stopped growing with the listing: its size holds over a few event-loop rounds.
+    // Whether the window has stopped growing with the listing.
     bool settled() const
     {
-        QSize last;
-        for (int same = 0, rounds = 0; rounds < 200; ++rounds) {
-            QTest::qWait(20);
-            const QSize size = tray->panel()->frameGeometry().size();
-            same = size == last ? same + 1 : 0;
-            last = size;
-            if (same == 5)
-                return true;
-        }
-        return false;
+        return test::sizeSettles([this] { return tray->panel()->frameGeometry().size(); });
     }
 
     test::FakeNotificationService notifications;
@@ -182,11 +174,8 @@ private Q_SLOTS:
 
         QVERIFY(QTest::qWaitForWindowExposed(panel));
         QVERIFY(demo.settled());
-        QStringList sizes;
-        for (const QSize &size : watch.sizes())
-            sizes << u"%1×%2"_qs.arg(size.width()).arg(size.height());
         QVERIFY2(watch.sizes().size() == 1,
-            qPrintable(u"opened at "_qs + describe(watch.atShow()) + u", sized "_qs + sizes.join(u", then "_qs)));
+            qPrintable(u"opened at "_qs + describe(watch.atShow()) + u", sized "_qs + test::sizesText(watch.sizes())));
         fault = centredFault(panel->frameGeometry(), area);
         QVERIFY2(fault.isEmpty(), qPrintable(u"framed "_qs + fault));
         // Where it first appears it stays: a window that jumps once framed shows its empty frame in one place and

@@ -10,4 +10,4 @@ vantry_add_test(test_panel_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/PanelWindowT
                        ${PROJECT_SOURCE_DIR}/tests/app/panel/screen-1024x768.json
                 X11_DESKTOP 1024x768 60 0)
 vantry_add_test(test_panel_window_opening SOURCES ${CMAKE_CURRENT_LIST_DIR}/PanelWindowOpeningTest.cpp
-                LIBS vantry_app LABELS app SCREEN ${PROJECT_SOURCE_DIR}/tests/app/panel/screen-1024x768.json)
+                LIBS vantry_app vantry_test_support LABELS app SCREEN ${PROJECT_SOURCE_DIR}/tests/app/panel/screen-1024x768.json)
