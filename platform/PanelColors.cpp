@@ -51,11 +51,16 @@ QColor PanelColors::teal() const { return pick(0x0f7f86, 0x4fc3c8); }
 QColor PanelColors::gray() const { return pick(0x6e6e73, 0xa1a1a8); }
 
 QColor PanelColors::primary() const { return m_palette.color(QPalette::WindowText); }
-QColor PanelColors::secondary() const { return readable(withOpacity(primary(), m_dark ? 0.62 : 0.6), ground()); }
+QColor PanelColors::secondary() const { return secondaryOf(primary(), m_dark, ground()); }
 QColor PanelColors::tertiary() const { return readable(withOpacity(primary(), m_dark ? 0.42 : 0.38), ground()); }
 QColor PanelColors::quaternaryFill() const { return withOpacity(primary(), m_dark ? 0.14 : 0.08); }
 QColor PanelColors::separator() const { return withOpacity(primary(), m_dark ? 0.2 : 0.15); }
 QColor PanelColors::accent() const { return m_palette.color(QPalette::Highlight); }
+
+QColor PanelColors::secondaryOf(const QColor &text, bool dark, const QColor &background)
+{
+    return readable(withOpacity(text, dark ? 0.62 : 0.6), background);
+}
 
 QColor PanelColors::selection() const
 {

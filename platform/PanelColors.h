@@ -42,6 +42,9 @@ public:
     QColor primary() const;
     /// Opaque, softer than primary.
     QColor secondary() const;
+    /// `text` softened as secondary() softens the primary text, on `background` (dark or not), kept readable there:
+    /// for text drawn on a fill other than the panel's ground.
+    static QColor secondaryOf(const QColor &text, bool dark, const QColor &background);
     /// Opaque, softer than secondary where the palette leaves room for it.
     QColor tertiary() const;
     /// The faint fill behind badges, chips and tiles.

@@ -24,8 +24,7 @@ void ClampedText::setText(const QString &text)
     if (text == m_text)
         return;
     m_text = text;
-    m_lineBox.reset();
-    m_heightForWidth.clear();
+    forgetMeasures();
     setAccessibleName(text);
     updateGeometry();
     update();
@@ -123,6 +122,11 @@ void ClampedText::dropMeasuresIfStale() const
         return;
     m_measuredFont = font();
     m_measuredDpi = logicalDpiY();
+    forgetMeasures();
+}
+
+void ClampedText::forgetMeasures() const
+{
     m_lineBox.reset();
     m_heightForWidth.clear();
 }

@@ -41,6 +41,7 @@ private:
     LineBox lineBox() const;
     // What was measured for this text in this font; a layout asks for the same widths again and again.
     void dropMeasuresIfStale() const;
+    void forgetMeasures() const;
 
     QString m_text;
     int m_maximumLines;

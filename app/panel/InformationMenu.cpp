@@ -81,10 +81,9 @@ void InformationMenu::changeEvent(QEvent *event)
 void InformationMenu::recolor()
 {
     const QColor background = menuBackground(*this);
-    const bool dark = background.lightness() < 128;
     // The panel's secondary text, on the menu's own fill.
-    m_informationColor = PanelColors::readable(
-        PanelColors::withOpacity(palette().color(QPalette::Active, QPalette::Text), dark ? 0.62 : 0.6), background);
+    m_informationColor = PanelColors::secondaryOf(
+        palette().color(QPalette::Active, QPalette::Text), background.lightness() < 128, background);
     for (QAction *action : actions())
         if (isInformation(action))
             action->setIcon(SymbolIcon::tintedWhenDisabled(
