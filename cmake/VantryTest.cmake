@@ -1,5 +1,6 @@
 # vantry_add_test(<name> SOURCES <files…> [LIBS <targets…>] LABELS <labels…> [TIMEOUT <seconds>] [SCREEN <json…>]
-#                 [FONTS] [LARGE_FONTS] [SUBPIXEL] [NOTIFICATIONS] [X11_DESKTOP <width>x<height> <top> <bottom>])
+#                 [FONTS] [LARGE_FONTS] [SUBPIXEL] [NOTIFICATIONS] [X11_DESKTOP <width>x<height> <top> <bottom>]
+#                 [ROWS <function> <data tag…>])
 # Builds one QtTest executable and registers it with CTest. GUI tests run offscreen, on the offscreen platform's
 # default screen or on the screens a SCREEN file describes (its configfile format: size, DPI). Given several SCREEN
 # files, the executable is registered once per file, as <name>_<file name without "screen-">. Every test process
@@ -11,6 +12,8 @@
 # X11_DESKTOP registers it once more as <name>_x11, on an X display of its own under a window manager whose margins
 # keep <top> and <bottom> pixels of the screen free (tests/support/with-x11-desktop): real window frames, and a work
 # area smaller than the screen.
+# ROWS registers it once per row of one data-driven test function instead, as <name>_<data tag>, so the rows run
+# side by side.
 # NOTIFICATIONS marks a test that serves or calls the notification service: under scripts/test every test
 # shares one session bus, so two of them at once would answer each other's calls.
 
@@ -30,9 +33,9 @@ set(VANTRY_TEST_LARGE_FONT_SETS
 # Registers the executable of the calling vantry_add_test (`name`, ARG_*) as the CTest test `test_name`. FONT_SET,
 # when given, is one of VANTRY_TEST_FONT_SETS; WRAPPER is a command the test runs inside; ENVIRONMENT adds variables.
 function(_vantry_register_test test_name platform)
-    cmake_parse_arguments(REG "" "FONT_SET" "WRAPPER;ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(REG "" "FONT_SET" "WRAPPER;ENVIRONMENT;ARGS" ${ARGN})
     add_test(NAME ${test_name}
-             COMMAND ${PROJECT_SOURCE_DIR}/tests/support/in-test-session ${REG_WRAPPER} $<TARGET_FILE:${name}>)
+             COMMAND ${PROJECT_SOURCE_DIR}/tests/support/in-test-session ${REG_WRAPPER} $<TARGET_FILE:${name}> ${REG_ARGS})
     set(environment "QT_QPA_PLATFORM=${platform}" "QT_LOGGING_RULES=vantry.*.debug=false" ${REG_ENVIRONMENT})
     if(REG_FONT_SET)
         string(REPLACE "|" ";" fields "${REG_FONT_SET}")
@@ -54,7 +57,7 @@ function(_vantry_register_test test_name platform)
 endfunction()
 
 function(vantry_add_test name)
-    cmake_parse_arguments(ARG "NOTIFICATIONS;FONTS;LARGE_FONTS;SUBPIXEL" "TIMEOUT" "SOURCES;LIBS;LABELS;SCREEN;X11_DESKTOP" ${ARGN})
+    cmake_parse_arguments(ARG "NOTIFICATIONS;FONTS;LARGE_FONTS;SUBPIXEL" "TIMEOUT" "SOURCES;LIBS;LABELS;SCREEN;X11_DESKTOP;ROWS" ${ARGN})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
@@ -68,7 +71,12 @@ function(vantry_add_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test vantry_isolated_home ${ARG_LIBS})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-    if(NOT ARG_SCREEN)
+    if(ARG_ROWS)
+        list(POP_FRONT ARG_ROWS function)
+        foreach(tag IN LISTS ARG_ROWS)
+            _vantry_register_test(${name}_${tag} offscreen ARGS "${function}:${tag}")
+        endforeach()
+    elseif(NOT ARG_SCREEN)
         _vantry_register_test(${name} offscreen)
         if(ARG_SUBPIXEL)
             _vantry_register_test(${name}_subpixel offscreen ENVIRONMENT VANTRY_TEST_SUBPIXEL=rgb)

@@ -1,25 +1,47 @@
 #pragma once
 
+#include <QAbstractNativeEventFilter>
 #include <QMargins>
+#include <QObject>
+#include <QPointer>
+#include <QWindow>
 
 #include <optional>
 
-class QWindow;
-
 namespace vantry {
 
-/// The frame the window manager puts around a top-level window, known before the window is first shown, so the
-/// window can be placed where it will stay. On X11 an EWMH window manager tells it on request
-/// (`_NET_REQUEST_FRAME_EXTENTS`) for a window that is not mapped yet, as the window's `_NET_FRAME_EXTENTS`. Elsewhere
-/// (Wayland, offscreen, a window manager that does not answer) nothing is known.
-class WindowFrame
+/// The frame the window manager puts around one top-level window, known before the window is first shown, so the
+/// window can be mapped where it will stay. On X11 an EWMH window manager tells it on request
+/// (`_NET_REQUEST_FRAME_EXTENTS`) for a window that is not mapped yet, as the window's `_NET_FRAME_EXTENTS`; where no
+/// window manager runs, a window gets no frame. Elsewhere (Wayland, offscreen, a window manager that tells nothing
+/// before it frames the window) nothing is known.
+class WindowFrame : public QObject, public QAbstractNativeEventFilter
 {
+    Q_OBJECT
+
 public:
-    /// Asks the window manager for the frame it will give `window`, creating the native window if needed. The answer
-    /// arrives on its own, usually within a round trip; nothing waits for it.
-    static void request(QWindow *window);
-    /// The frame the window manager has said it gives `window` (left, top, right, bottom), if it has.
-    static std::optional<QMargins> extents(QWindow *window);
+    explicit WindowFrame(QWindow *window, QObject *parent = nullptr);
+    ~WindowFrame() override;
+
+    /// Asks the window manager for the frame it will give the window, creating the native window if needed. True
+    /// when an answer is to come (told() then), usually within a round trip; nothing waits for it.
+    bool request();
+    /// The frame (left, top, right, bottom, in the window's logical pixels) the window manager has said it gives the
+    /// window; no frame where no window manager runs.
+    std::optional<QMargins> extents() const;
+
+Q_SIGNALS:
+    /// The window manager has said (again) what frame it gives the window.
+    void told();
+
+protected:
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
+
+private:
+    QPointer<QWindow> m_window;
+    // The native window's id once asked about, and the atom its answer comes as.
+    quint32 m_id = 0;
+    quint32 m_extentsAtom = 0;
 };
 
 } // namespace vantry

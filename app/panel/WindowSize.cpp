@@ -19,11 +19,17 @@ QSize WindowSize::of(const QSize &design, const QScreen *screen)
     return grown.boundedTo(screen->availableGeometry().size() - frameRoom());
 }
 
-QSize WindowSize::frameRoom()
+QMargins WindowSize::assumedFrame()
 {
     constexpr int border = 4;
     const int titleBar = 2 * QFontMetrics(QGuiApplication::font()).height();
-    return { 2 * border, titleBar + 2 * border };
+    return { border, titleBar + border, border, border };
+}
+
+QSize WindowSize::frameRoom()
+{
+    const QMargins frame = assumedFrame();
+    return { frame.left() + frame.right(), frame.top() + frame.bottom() };
 }
 
 } // namespace vantry

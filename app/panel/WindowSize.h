@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QSize>
 
 class QScreen;
@@ -13,8 +14,10 @@ class WindowSize
 public:
     // On the primary screen when `screen` is null.
     static QSize of(const QSize &design, const QScreen *screen = nullptr);
-    // What a window manager's frame may add to a window it has not framed yet: a title bar of about two lines of the
-    // desktop font and a thin border.
+    // The frame a window manager is taken to give a window until it says which: a title bar of about two lines of the
+    // desktop font above, and a thin border all round.
+    static QMargins assumedFrame();
+    // What that frame adds to a window's size.
     static QSize frameRoom();
 };
 

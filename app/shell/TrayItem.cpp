@@ -36,6 +36,8 @@ namespace {
 constexpr int iconSizes[] = { 16, 22, 24, 32, 48, 64 };
 // How long the window without a tray waits for its first listing before it opens without it.
 constexpr int listingWaitMs = 1500;
+// How long it waits for the window manager's word on its frame: a round trip to a window manager that answers.
+constexpr int frameWaitMs = 250;
 
 QPixmap tintedSvg(const QString &path, int size, const QColor &color)
 {
@@ -208,7 +210,7 @@ void TrayItem::show()
         // only the user closing it ends the application.
         connect(qApp, &QGuiApplication::lastWindowClosed, this, &TrayItem::showPanelWhenAlone, Qt::QueuedConnection);
         prepareWindow();
-        openWindowOnceListed();
+        openWindowWhenReady();
     }
 }
 
@@ -224,35 +226,54 @@ void TrayItem::prepareWindow()
 {
     m_panel->ensurePolished();
     m_panel->winId();
-    WindowFrame::request(m_panel->windowHandle());
     fitWindow(false);
+    m_panel->adjustSize();
+    // Asked once the window has its fixed size: a window manager frames a window the user cannot resize differently.
+    m_frame = std::make_unique<WindowFrame>(m_panel->windowHandle());
+    m_frameAwaited = m_frame->request();
     centreWindow();
 }
 
-// Opened before its listing, the window would grow as the listing came in and move to stay inside the work area. So
-// it opens once the first refresh has brought the listing (or its errors), at its size and in its place; a listing
-// that takes longer than a moment no longer holds it back.
-void TrayItem::openWindowOnceListed()
+// Opened before its listing, the window would grow as the listing came in and move to stay inside the work area;
+// mapped before the window manager has said what frame it gets, it could be placed only by a guess. So it opens once
+// the first refresh has brought the listing (or its errors) and the window manager has answered, at its size and in
+// its place; neither holds it back for longer than a moment.
+void TrayItem::openWindowWhenReady()
 {
-    if (!listingPending()) {
+    m_listingAwaited = listingPending();
+    if (!m_listingAwaited && !m_frameAwaited) {
         showPanel();
         return;
     }
-    m_listingWait = new QObject(this);
-    const auto open = [this] {
-        if (!m_listingWait)
-            return;
-        std::exchange(m_listingWait, nullptr)->deleteLater();
-        // The content shows what came in on the next round of the event loop: the window opens after it.
-        QMetaObject::invokeMethod(this, &TrayItem::showPanel, Qt::QueuedConnection);
-    };
+    m_windowWait = new QObject(this);
     for (auto signal : { &ServerStore::isRefreshingChanged, &ServerStore::lastUpdatedChanged,
              &ServerStore::errorsChanged, &ServerStore::accountsChanged })
-        connect(&m_store, signal, m_listingWait, [this, open] {
-            if (!listingPending())
-                open();
+        connect(&m_store, signal, m_windowWait, [this] {
+            m_listingAwaited = m_listingAwaited && listingPending();
+            openWindowIfReady();
         });
-    QTimer::singleShot(listingWaitMs, m_listingWait, open);
+    const auto frameKnown = [this](bool told) {
+        if (!m_frameAwaited)
+            return;
+        m_frameAwaited = false;
+        qCDebug(lcShell) << "window frame" << (told ? "told" : "not told in time") << windowFrame();
+        openWindowIfReady();
+    };
+    connect(m_frame.get(), &WindowFrame::told, m_windowWait, [frameKnown] { frameKnown(true); });
+    QTimer::singleShot(frameWaitMs, m_windowWait, [frameKnown] { frameKnown(false); });
+    QTimer::singleShot(listingWaitMs, m_windowWait, [this] {
+        m_listingAwaited = false;
+        openWindowIfReady();
+    });
+}
+
+void TrayItem::openWindowIfReady()
+{
+    if (!m_windowWait || m_listingAwaited || m_frameAwaited)
+        return;
+    std::exchange(m_windowWait, nullptr)->deleteLater();
+    // The content shows what came in on the next round of the event loop: the window opens after it.
+    QMetaObject::invokeMethod(this, &TrayItem::showPanel, Qt::QueuedConnection);
 }
 
 void TrayItem::showPanelWhenAlone()
@@ -283,7 +304,7 @@ void TrayItem::togglePanel()
 void TrayItem::showPanel()
 {
     // Shown some other way first (another start of the application asked for it).
-    delete m_listingWait;
+    delete m_windowWait;
     m_wasActive = false;
     if (m_tray) {
         placePanel();
@@ -292,9 +313,8 @@ void TrayItem::showPanel()
         if (!m_windowShown) {
             // Placed here, not left to the window manager: until it says where it put a new window, Qt takes the
             // window to be in the screen's top-left corner, and keeping that inside the work area put it there, its
-            // frame's left edge off the screen. It is centred with the frame the window manager said it will get, so
-            // it stays where it first appears; it is centred again once framed, which moves it only where the
-            // window manager did not say.
+            // frame's left edge off the screen. It is placed once, with the frame the window manager said it will
+            // draw or room for one, and not moved when framed: a window that jumps as it appears looks broken.
             m_windowShown = true;
             centreWindow();
         } else if (QWindow *window = m_panel->windowHandle()) {
@@ -375,15 +395,27 @@ void TrayItem::centreWindow()
     if (!screen)
         return;
     m_panel->adjustSize();
-    QRect frame = m_panel->frameGeometry();
-    // Qt learns the frame only once the window manager has framed the window; the window manager may have said before.
-    if (frame == m_panel->geometry()) {
-        if (const auto extents = WindowFrame::extents(m_panel->windowHandle()))
-            frame = frame.marginsAdded(*extents);
+    const QMargins frame = windowFrame();
+    const QSize size = m_panel->size();
+    const QPoint frameTopLeft = PanelPlacement::centred(size.grownBy(frame), screen->availableGeometry());
+    // The client's place, not the frame's: the window manager leaves the client where it is asked to be and draws
+    // the frame around it (Qt asks for static gravity), and Qt may not know the frame yet.
+    m_panel->setGeometry(QRect(frameTopLeft + QPoint(frame.left(), frame.top()), size));
+}
+
+QMargins TrayItem::windowFrame() const
+{
+    // The window manager's word is asked first: Qt reads it too, but only now and then.
+    if (m_frame) {
+        if (const auto told = m_frame->extents())
+            return *told;
     }
-    const QPoint topLeft = PanelPlacement::centred(frame.size(), screen->availableGeometry());
-    if (topLeft != frame.topLeft())
-        m_panel->move(topLeft);
+    const QRect frame = m_panel->frameGeometry();
+    const QRect client = m_panel->geometry();
+    if (frame != client)
+        return { client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+            frame.bottom() - client.bottom() };
+    return WindowSize::assumedFrame();
 }
 
 void TrayItem::fitWindow(bool keepInside)
@@ -391,19 +423,24 @@ void TrayItem::fitWindow(bool keepInside)
     const QScreen *screen = m_panel->screen();
     if (!screen)
         return;
-    // The frame is known only once the window manager has framed the window. Room is kept for one from the start,
-    // so the window opens at the height it keeps once framed.
-    const QRect frame = m_panel->frameGeometry();
+    // Room is kept for a frame from the start, so the window opens at the height it keeps once framed.
+    const QMargins frame = windowFrame();
     const QRect area = screen->availableGeometry();
     const int margin = MenuContentView::screenMargin;
-    const int frameHeight = std::max(frame.height() - m_panel->height(), WindowSize::frameRoom().height());
-    Q_EMIT heightLimitChanged(std::max(0, area.height() - 2 * margin - frameHeight));
+    const int frameHeight = frame.top() + frame.bottom();
+    int limit = area.height() - 2 * margin - std::max(frameHeight, WindowSize::frameRoom().height());
+    // A frame taller than the room kept for it takes the margins first: a window on the screen does not shrink by
+    // itself while the whole of it fits.
+    if (m_windowShown)
+        limit = std::max(limit, std::min(m_panel->height(), area.height() - frameHeight));
+    Q_EMIT heightLimitChanged(std::max(0, limit));
+    const QRect frameGeometry = m_panel->frameGeometry();
     // Not before the window manager has placed a new window: until then its position is only Qt's guess.
     if (!keepInside || !m_panel->windowHandle() || !m_panel->windowHandle()->isExposed())
         return;
-    const QPoint topLeft = PanelPlacement::keptInside(frame, area, margin);
-    if (topLeft != frame.topLeft()) {
-        qCDebug(lcShell) << "panel window moved from" << frame << "into the work area" << area;
+    const QPoint topLeft = PanelPlacement::keptInside(frameGeometry, area, margin);
+    if (topLeft != frameGeometry.topLeft()) {
+        qCDebug(lcShell) << "panel window moved from" << frameGeometry << "into the work area" << area;
         m_panel->move(topLeft);
     }
 }
@@ -418,13 +455,8 @@ bool TrayItem::eventFilter(QObject *watched, QEvent *event)
         // among them); any window's exposure is a cheap cue to look at the tray again.
         scheduleTraySample();
         // The window manager frames a new window before it shows it.
-        if (!m_tray && watched == m_panel->windowHandle()) {
+        if (!m_tray && watched == m_panel->windowHandle())
             fitWindow(false);
-            if (!m_windowFramed && m_panel->windowHandle()->isExposed()) {
-                m_windowFramed = true;
-                centreWindow();
-            }
-        }
     }
     if (watched == m_panel.get()) {
         switch (event->type()) {

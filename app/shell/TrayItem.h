@@ -16,6 +16,7 @@ class QSystemTrayIcon;
 namespace vantry {
 
 class ServerStore;
+class WindowFrame;
 
 // The tray icon and the panel it drops down. With no system tray the panel is an ordinary window instead.
 class TrayItem : public QObject
@@ -73,17 +74,21 @@ private:
     void showPanelWhenAlone();
     // Without a tray: gets the window ready to show while its first listing is awaited.
     void prepareWindow();
-    // Without a tray: opens the window once the first listing is in, or after a moment without it.
-    void openWindowOnceListed();
+    // Without a tray: opens the window once it has its first listing and the window manager's word on its frame, or
+    // after a moment without them.
+    void openWindowWhenReady();
+    void openWindowIfReady();
     bool listingPending() const;
     void notePainted();
     void placePanel();
     // Without a tray: fits the window's height to its screen's work area, frame included, and with `keepInside` moves
     // a window that grew past the work area back inside it.
     void fitWindow(bool keepInside);
-    // Without a tray: the window's frame (or the frame the window manager said it will get) in the middle of its
-    // screen's work area.
+    // Without a tray: the window's frame in the middle of its screen's work area.
     void centreWindow();
+    // Without a tray: the frame the window manager says the window gets, else the one Qt saw it draw, else the one it
+    // is taken to draw.
+    QMargins windowFrame() const;
     QColor iconColor() const;
     void scheduleTraySample();
     void sampleTrayBackground();
@@ -102,11 +107,13 @@ private:
     bool m_listingPainted = false;
     bool m_wasActive = false;
     bool m_placing = false;
-    // Without a tray: shown once (later shows keep the user's place), and framed by the window manager.
+    // Without a tray: shown once (later shows keep the user's place).
     bool m_windowShown = false;
-    bool m_windowFramed = false;
-    // Without a tray: what waits for the first listing to open the window; gone once it is opened.
-    QPointer<QObject> m_listingWait;
+    // Without a tray: what the window's opening waits for, and what waits with it; gone once it is opened.
+    std::unique_ptr<WindowFrame> m_frame;
+    bool m_listingAwaited = false;
+    bool m_frameAwaited = false;
+    QPointer<QObject> m_windowWait;
     // When the panel last closed because the user clicked elsewhere (that click may be the one on the icon).
     QElapsedTimer m_closedByDeactivation;
 };
