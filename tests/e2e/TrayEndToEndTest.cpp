@@ -3,6 +3,7 @@
 // screen), the demo's server outage is notified, and a click on that notification opens the server's page in the
 // browser.
 
+#include "support/ChildProcess.h"
 #include "support/FakeNotificationService.h"
 #include "support/PrivateSessionBus.h"
 
@@ -17,6 +18,7 @@
 #include <QTest>
 
 using vantry::test::FakeNotificationService;
+using vantry::test::stopProcess;
 
 class TrayEndToEndTest : public QObject
 {
@@ -86,16 +88,6 @@ private:
         return int(m_appLog.count(line));
     }
 
-    static void stop(QProcess &process)
-    {
-        if (process.state() == QProcess::NotRunning)
-            return;
-        process.terminate();
-        if (!process.waitForFinished(3000))
-            process.kill();
-        process.waitForFinished(1000);
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
@@ -127,8 +119,9 @@ private Q_SLOTS:
         m_trayer.start(QStringLiteral("trayer"),
             { QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("left"),
                 QStringLiteral("--widthtype"), QStringLiteral("pixel"), QStringLiteral("--width"), QStringLiteral("96"),
-                QStringLiteral("--height"), QStringLiteral("32"), QStringLiteral("--transparent"), QStringLiteral("true"),
-                QStringLiteral("--alpha"), QStringLiteral("0"), QStringLiteral("--tint"), QStringLiteral("0x202020") });
+                QStringLiteral("--height"), QStringLiteral("32"), QStringLiteral("--transparent"),
+                QStringLiteral("true"), QStringLiteral("--alpha"), QStringLiteral("0"), QStringLiteral("--tint"),
+                QStringLiteral("0x202020") });
         QVERIFY(m_trayer.waitForStarted(5000));
         // The tray must own its selection before the application looks for it.
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -143,9 +136,9 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        stop(m_app);
-        stop(m_trayer);
-        stop(m_xvfb);
+        stopProcess(m_app);
+        stopProcess(m_trayer);
+        stopProcess(m_xvfb);
     }
 
     void demoRun()
@@ -177,7 +170,8 @@ private Q_SLOTS:
         // The whole panel, footer included, is on the 1024 × 768 screen.
         const QRect panel = panelGeometry();
         QVERIFY2(QRect(0, 0, 1024, 768).contains(panel) && panel.height() > 0,
-            qPrintable(QStringLiteral("%1,%2 %3×%4").arg(panel.x()).arg(panel.y()).arg(panel.width()).arg(panel.height())));
+            qPrintable(
+                QStringLiteral("%1,%2 %3×%4").arg(panel.x()).arg(panel.y()).arg(panel.width()).arg(panel.height())));
 
         // A second start hands over to the running one and ends.
         QProcess second;

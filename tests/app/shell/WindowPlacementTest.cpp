@@ -4,10 +4,13 @@
 // Everything is asked of the X server, from a connection of the test's own: where the client window and the frame
 // around it are, from the moment the client is viewable.
 
+#include "support/ChildProcess.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRect>
 #include <QStandardPaths>
@@ -21,7 +24,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <optional>
+
+using vantry::test::stopProcess;
 
 namespace {
 
@@ -94,12 +98,6 @@ public:
     {
         xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, atom(name), XCB_ATOM_STRING, 8,
             uint32_t(value.size()), value.constData());
-        xcb_flush(m_connection);
-    }
-
-    void remove(xcb_window_t window, const char *name)
-    {
-        xcb_delete_property(m_connection, window, atom(name));
         xcb_flush(m_connection);
     }
 
@@ -183,6 +181,15 @@ struct WindowManager
     bool ewmh = true;
 };
 
+// A settings file in the window manager's throwaway home.
+void writeSettings(const QString &home, const QString &path, const QByteArray &contents)
+{
+    QDir(home).mkpath(QFileInfo(path).path());
+    QFile file(home + u'/' + path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(contents);
+}
+
 WindowManager windowManager(const QString &name, const QString &home)
 {
     if (name == u"openbox")
@@ -190,34 +197,19 @@ WindowManager windowManager(const QString &name, const QString &home)
     if (name == u"xfwm4")
         return { name, { u"--compositor=off"_qs } };
     if (name == u"icewm") {
-        QDir(home).mkpath(u".icewm"_qs);
-        QFile preferences(home + u"/.icewm/preferences"_qs);
-        if (preferences.open(QIODevice::WriteOnly))
-            preferences.write("ShowTaskBar=0\n");
+        writeSettings(home, u".icewm/preferences"_qs, "ShowTaskBar=0\n");
         return { name, {} };
     }
     if (name == u"metacity")
         return { name, { u"--compositor=none"_qs } };
     if (name == u"fluxbox") {
-        QDir(home).mkpath(u".fluxbox"_qs);
-        QFile init(home + u"/.fluxbox/init"_qs);
-        if (init.open(QIODevice::WriteOnly))
-            init.write("session.screen0.toolbar.visible: false\nsession.screen0.toolbar.tools: clock\n");
+        writeSettings(home, u".fluxbox/init"_qs,
+            "session.screen0.toolbar.visible: false\nsession.screen0.toolbar.tools: clock\n");
         return { name, { u"-rc"_qs, home + u"/.fluxbox/init"_qs } };
     }
     if (name == u"twm")
         return { name, {}, false };
     return {};
-}
-
-void stop(QProcess &process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(3000))
-        process.kill();
-    process.waitForFinished(1000);
 }
 
 // An X display of its own (Xvfb), with a window manager or none, and a panel along its top edge.
@@ -226,13 +218,14 @@ class Desktop
 public:
     ~Desktop()
     {
-        stop(m_manager);
+        stopProcess(m_manager);
         m_display.reset();
-        stop(m_server);
+        stopProcess(m_server);
     }
 
-    // Empty once the desktop is ready; else what went wrong.
-    QString start(const QString &manager)
+    // Empty once the desktop is ready; else what went wrong. Its fonts are set to `dpi` (Xft.dpi) before anything
+    // starts on it, as on a desktop set to a larger scale; empty for the X server's own 96.
+    QString start(const QString &manager, const QByteArray &dpi)
     {
         if (!m_home.isValid())
             return u"no throwaway home"_qs;
@@ -250,11 +243,16 @@ public:
         m_display = std::make_unique<Display>(m_name);
         if (!m_display->isConnected())
             return u"no connection to "_qs + m_name;
+        if (!dpi.isEmpty())
+            m_display->setText(m_display->root(), "RESOURCE_MANAGER", "Xft.dpi:\t" + dpi + '\n');
 
         if (manager != u"none") {
             const WindowManager wm = windowManager(manager, m_home.filePath(u"home"_qs));
             m_ewmh = wm.ewmh;
-            m_manager.setProcessEnvironment(environment(m_home.filePath(u"config"_qs)));
+            QProcessEnvironment env = environment(m_home.filePath(u"config"_qs));
+            // Settings of its own: not the session's, nor another row's.
+            env.insert(u"GSETTINGS_BACKEND"_qs, u"memory"_qs);
+            m_manager.setProcessEnvironment(env);
             m_manager.setProcessChannelMode(QProcess::MergedChannels);
             m_manager.start(wm.program, wm.arguments);
             if (!m_manager.waitForStarted(5000))
@@ -386,12 +384,18 @@ QList<Placement> watchWindow(Display &display, const QProcess &application)
         }
         return XCB_WINDOW_NONE;
     };
+    // The frame the user sees: as the window manager says it drew it (_NET_FRAME_EXTENTS), which leaves out the
+    // invisible borders a compositing one draws around it; else the window it put the client in.
     const auto placement = [&](xcb_window_t client) {
+        const QRect rect = display.rectOnScreen(client);
+        if (const QList<uint32_t> extents = display.values(client, "_NET_FRAME_EXTENTS"); extents.size() == 4)
+            return Placement { rect,
+                rect.marginsAdded(QMargins(int(extents[0]), int(extents[2]), int(extents[1]), int(extents[3]))) };
         xcb_window_t frame = client;
         for (xcb_window_t parent = display.parent(frame); parent != XCB_WINDOW_NONE && parent != display.root();
              parent = display.parent(frame))
             frame = parent;
-        return Placement { display.rectOnScreen(client), display.rectOnScreen(frame) };
+        return Placement { rect, display.rectOnScreen(frame) };
     };
 
     QElapsedTimer clock;
@@ -458,11 +462,6 @@ private Q_SLOTS:
         QFETCH(bool, tellsFrameFirst);
         if (manager != u"none" && QStandardPaths::findExecutable(manager).isEmpty())
             QSKIP(qPrintable(manager + u" is not installed (scripts/setup installs it)"_qs));
-        Desktop desktop;
-        const QString fault = desktop.start(manager);
-        QVERIFY2(fault.isEmpty(), qPrintable(fault));
-        const QRect area = desktop.workArea();
-
         struct Start
         {
             QString name;
@@ -475,21 +474,28 @@ private Q_SLOTS:
             { u"demo at 1.5×"_qs, { u"-VantryDemo"_qs, u"YES"_qs }, "144" },
         };
         QStringList faults;
+        int unscaledWidth = 0;
+        std::unique_ptr<Desktop> desktop;
+        QByteArray desktopDpi;
         for (const Start &start : starts) {
-            if (start.dpi.isEmpty())
-                desktop.display().remove(desktop.display().root(), "RESOURCE_MANAGER");
-            else
-                desktop.display().setText(
-                    desktop.display().root(), "RESOURCE_MANAGER", "Xft.dpi:\t" + start.dpi + '\n');
+            // A desktop of its own for each scale: a window manager that follows a change of scale redraws its frames.
+            if (!desktop || start.dpi != desktopDpi) {
+                desktop.reset();
+                desktop = std::make_unique<Desktop>();
+                desktopDpi = start.dpi;
+                const QString fault = desktop->start(manager, start.dpi);
+                QVERIFY2(fault.isEmpty(), qPrintable(fault));
+            }
+            const QRect area = desktop->workArea();
             QTemporaryDir config;
             QProcess application;
-            application.setProcessEnvironment(desktop.environment(config.path()));
+            application.setProcessEnvironment(desktop->environment(config.path()));
             application.setStandardOutputFile(QProcess::nullDevice());
             application.setStandardErrorFile(config.filePath(u"log"_qs));
             application.start(QStringLiteral(VANTRY_BINARY), start.arguments);
             QVERIFY(application.waitForStarted(5000));
-            const QList<Placement> placements = watchWindow(desktop.display(), application);
-            stop(application);
+            const QList<Placement> placements = watchWindow(desktop->display(), application);
+            stopProcess(application);
 
             const QString where = manager + u", "_qs + start.name + u": "_qs;
             if (placements.isEmpty()) {
@@ -499,6 +505,11 @@ private Q_SLOTS:
                 continue;
             }
             const Placement first = placements.constFirst();
+            // The scaled start is worth its row only where the application did scale.
+            if (start.dpi.isEmpty())
+                unscaledWidth = first.client.width();
+            else if (first.client.width() * 4 < unscaledWidth * 5)
+                faults << where + u"not scaled: "_qs + describe(first.client);
             QStringList moves;
             for (const Placement &placement : placements.mid(1))
                 moves << placement.text();
@@ -517,7 +528,6 @@ private Q_SLOTS:
             }
             qInfo().noquote() << where + first.text();
         }
-        desktop.display().remove(desktop.display().root(), "RESOURCE_MANAGER");
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"\n"_qs)));
     }
 };
