@@ -6,6 +6,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -23,24 +24,39 @@ xcb_connection_t *x11Connection()
 
 template<typename Reply> using ReplyPointer = std::unique_ptr<Reply, decltype(&std::free)>;
 
-xcb_atom_t atom(xcb_connection_t *connection, const char *name)
+template<typename Reply> ReplyPointer<Reply> owned(Reply *reply)
 {
-    const auto cookie = xcb_intern_atom(connection, false, uint16_t(std::strlen(name)), name);
-    const ReplyPointer<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    return ReplyPointer<Reply>(reply, &std::free);
 }
 
-// Interned once per process: each costs a round trip to the X server.
-xcb_atom_t requestAtom(xcb_connection_t *connection)
+// Each X request below that waits for its reply stops the start-up for a round trip to the X server, so the
+// questions asked together are sent together.
+struct Atoms
 {
-    static const xcb_atom_t request = atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
-    return request;
-}
+    xcb_atom_t request = XCB_ATOM_NONE;
+    xcb_atom_t extents = XCB_ATOM_NONE;
+    xcb_atom_t supported = XCB_ATOM_NONE;
+    xcb_atom_t check = XCB_ATOM_NONE;
+    xcb_atom_t name = XCB_ATOM_NONE;
+};
 
-xcb_atom_t extentsAtom(xcb_connection_t *connection)
+// Interned once per process.
+const Atoms &atoms(xcb_connection_t *connection)
 {
-    static const xcb_atom_t extents = atom(connection, "_NET_FRAME_EXTENTS");
-    return extents;
+    static const Atoms interned = [connection] {
+        const std::array names { "_NET_REQUEST_FRAME_EXTENTS", "_NET_FRAME_EXTENTS", "_NET_SUPPORTED",
+            "_NET_SUPPORTING_WM_CHECK", "_NET_WM_NAME" };
+        std::array<xcb_intern_atom_cookie_t, names.size()> cookies {};
+        for (size_t i = 0; i < names.size(); ++i)
+            cookies[i] = xcb_intern_atom(connection, false, uint16_t(std::strlen(names[i])), names[i]);
+        std::array<xcb_atom_t, names.size()> values {};
+        for (size_t i = 0; i < names.size(); ++i) {
+            const auto reply = owned(xcb_intern_atom_reply(connection, cookies[i], nullptr));
+            values[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        }
+        return Atoms { values[0], values[1], values[2], values[3], values[4] };
+    }();
+    return interned;
 }
 
 xcb_window_t rootWindow(xcb_connection_t *connection)
@@ -48,26 +64,25 @@ xcb_window_t rootWindow(xcb_connection_t *connection)
     return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
 }
 
-// A window manager is the one client that redirects the root window's children to itself.
-bool windowManagerRuns(xcb_connection_t *connection)
+xcb_get_window_attributes_cookie_t askRootAttributes(xcb_connection_t *connection)
 {
-    const auto cookie = xcb_get_window_attributes(connection, rootWindow(connection));
-    const ReplyPointer<xcb_get_window_attributes_reply_t> reply(
-        xcb_get_window_attributes_reply(connection, cookie, nullptr), &std::free);
+    return xcb_get_window_attributes(connection, rootWindow(connection));
+}
+
+// A window manager is the one client that redirects the root window's children to itself.
+bool windowManagerRuns(xcb_connection_t *connection, xcb_get_window_attributes_cookie_t rootAttributes)
+{
+    const auto reply = owned(xcb_get_window_attributes_reply(connection, rootAttributes, nullptr));
     return reply && (reply->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT);
 }
 
-// Whether the running window manager lists `feature` among what it supports (_NET_SUPPORTED on the root window).
-bool supports(xcb_connection_t *connection, xcb_atom_t feature)
+template<typename Value> QList<Value> values(xcb_connection_t *connection, xcb_get_property_cookie_t cookie)
 {
-    static const xcb_atom_t supported = atom(connection, "_NET_SUPPORTED");
-    const auto cookie = xcb_get_property(connection, false, rootWindow(connection), supported, XCB_ATOM_ATOM, 0, 4096);
-    const ReplyPointer<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection, cookie, nullptr), &std::free);
-    if (!reply || reply->type != XCB_ATOM_ATOM || reply->format != 32)
-        return false;
-    const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.get()));
-    const int count = xcb_get_property_value_length(reply.get()) / int(sizeof(xcb_atom_t));
-    return std::find(atoms, atoms + count, feature) != atoms + count;
+    const auto reply = owned(xcb_get_property_reply(connection, cookie, nullptr));
+    if (!reply || reply->format != 8 * sizeof(Value))
+        return {};
+    const auto *first = static_cast<const Value *>(xcb_get_property_value(reply.get()));
+    return QList<Value>(first, first + xcb_get_property_value_length(reply.get()) / int(sizeof(Value)));
 }
 
 } // namespace
@@ -76,8 +91,12 @@ WindowFrame::WindowFrame(QWindow *window, QObject *parent)
     : QObject(parent)
     , m_window(window)
 {
-    if (x11Connection())
-        qApp->installNativeEventFilter(this);
+    xcb_connection_t *connection = x11Connection();
+    if (!connection || !window)
+        return;
+    m_id = xcb_window_t(window->winId());
+    m_extentsAtom = atoms(connection).extents;
+    qApp->installNativeEventFilter(this);
 }
 
 WindowFrame::~WindowFrame()
@@ -89,21 +108,34 @@ WindowFrame::~WindowFrame()
 bool WindowFrame::request()
 {
     xcb_connection_t *connection = x11Connection();
-    if (!connection || !m_window || !windowManagerRuns(connection))
+    if (!connection || !m_window)
         return false;
-    const xcb_atom_t type = requestAtom(connection);
-    if (type == XCB_ATOM_NONE || !supports(connection, type))
+    const Atoms &names = atoms(connection);
+    const xcb_window_t root = rootWindow(connection);
+    const auto rootAttributes = askRootAttributes(connection);
+    const auto supported = xcb_get_property(connection, false, root, names.supported, XCB_ATOM_ATOM, 0, 4096);
+    const auto check = xcb_get_property(connection, false, root, names.check, XCB_ATOM_WINDOW, 0, 1);
+    const bool managed = windowManagerRuns(connection, rootAttributes);
+    const QList<xcb_atom_t> features = values<xcb_atom_t>(connection, supported);
+    const QList<xcb_window_t> checkWindow = values<xcb_window_t>(connection, check);
+    if (!managed || !features.contains(names.request))
         return false;
-    m_id = xcb_window_t(m_window->winId());
-    m_extentsAtom = extentsAtom(connection);
+    // Fluxbox lists the request among what it supports, yet answers it only for windows it already manages: an
+    // answer would never come.
+    if (!checkWindow.isEmpty()) {
+        const auto name = values<char>(connection,
+            xcb_get_property(
+                connection, false, checkWindow.constFirst(), names.name, XCB_GET_PROPERTY_TYPE_ANY, 0, 64));
+        if (QByteArrayView(name.constData(), name.size()) == "Fluxbox")
+            return false;
+    }
     // A client message to the root window, as the EWMH asks; the answer is a property on the window.
     xcb_client_message_event_t event {};
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
     event.window = m_id;
-    event.type = type;
-    xcb_send_event(connection, false, rootWindow(connection),
-        XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+    event.type = names.request;
+    xcb_send_event(connection, false, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
         reinterpret_cast<const char *>(&event));
     xcb_flush(connection);
     return true;
@@ -112,18 +144,17 @@ bool WindowFrame::request()
 std::optional<QMargins> WindowFrame::extents() const
 {
     xcb_connection_t *connection = x11Connection();
-    if (!connection || !m_window || !m_window->handle())
+    if (!connection || m_id == 0 || !m_window)
         return std::nullopt;
-    if (!windowManagerRuns(connection))
-        return QMargins();
-    const auto id = xcb_window_t(m_window->winId());
-    const auto cookie = xcb_get_property(connection, false, id, extentsAtom(connection), XCB_ATOM_CARDINAL, 0, 4);
-    const ReplyPointer<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection, cookie, nullptr), &std::free);
-    if (!reply || reply->type != XCB_ATOM_CARDINAL || reply->format != 32
-        || xcb_get_property_value_length(reply.get()) != 4 * sizeof(uint32_t))
+    if (!m_read) {
+        const auto told = xcb_get_property(connection, false, m_id, m_extentsAtom, XCB_ATOM_CARDINAL, 0, 4);
+        const auto rootAttributes = askRootAttributes(connection);
+        const QList<uint32_t> value = values<uint32_t>(connection, told);
+        m_read = windowManagerRuns(connection, rootAttributes) ? value : QList<uint32_t>(4, 0);
+    }
+    if (m_read->size() != 4)
         return std::nullopt;
-    // Left, right, top, bottom, in the screen's pixels.
-    const auto *value = static_cast<const uint32_t *>(xcb_get_property_value(reply.get()));
+    const QList<quint32> &value = *m_read;
     const qreal ratio = m_window->devicePixelRatio();
     const auto logical = [ratio](uint32_t pixels) { return int(std::lround(pixels / ratio)); };
     return QMargins(logical(value[0]), logical(value[2]), logical(value[1]), logical(value[3]));
@@ -137,7 +168,10 @@ bool WindowFrame::nativeEventFilter(const QByteArray &eventType, void *message, 
     if ((event->response_type & ~0x80) != XCB_PROPERTY_NOTIFY)
         return false;
     const auto *change = static_cast<const xcb_property_notify_event_t *>(message);
-    if (change->window == m_id && change->atom == m_extentsAtom && change->state == XCB_PROPERTY_NEW_VALUE)
+    if (change->window != m_id || change->atom != m_extentsAtom)
+        return false;
+    m_read.reset();
+    if (change->state == XCB_PROPERTY_NEW_VALUE)
         Q_EMIT told();
     // Qt reads the frame anew from the same event.
     return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractNativeEventFilter>
+#include <QList>
 #include <QMargins>
 #include <QObject>
 #include <QPointer>
@@ -39,9 +40,12 @@ protected:
 
 private:
     QPointer<QWindow> m_window;
-    // The native window's id once asked about, and the atom its answer comes as.
+    // The native window's id, and the atom the answer comes as (none off X11).
     quint32 m_id = 0;
     quint32 m_extentsAtom = 0;
+    // What was last read (left, right, top, bottom, in the screen's pixels; no frame without a window manager),
+    // read anew once the window manager has changed it.
+    mutable std::optional<QList<quint32>> m_read;
 };
 
 } // namespace vantry
