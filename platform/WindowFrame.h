@@ -21,11 +21,13 @@ class WindowFrame : public QObject, public QAbstractNativeEventFilter
     Q_OBJECT
 
 public:
+    /// Creates the native window of `window` if needed.
     explicit WindowFrame(QWindow *window, QObject *parent = nullptr);
     ~WindowFrame() override;
 
-    /// Asks the window manager for the frame it will give the window, creating the native window if needed. True
-    /// when an answer is to come (told() then), usually within a round trip; nothing waits for it.
+    /// Asks the window manager for the frame it will give the window. True when an answer is to come (told() then),
+    /// usually within a round trip; false where none will: off X11, without a window manager, or under one that does
+    /// not answer. Nothing waits for it.
     bool request();
     /// The frame (left, top, right, bottom, in the window's logical pixels) the window manager has said it gives the
     /// window; no frame where no window manager runs.

@@ -157,13 +157,17 @@ public:
         xcb_flush(m_connection);
     }
 
-    // Waits up to `ms` for an event, then drops every event in: the test only wakes on them.
-    void waitForEvents(int ms)
+    // Waits up to `ms` for events, then drops every event in; false if none came.
+    bool waitForEvents(int ms)
     {
         pollfd descriptor { xcb_get_file_descriptor(m_connection), POLLIN, 0 };
         poll(&descriptor, 1, ms);
-        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection))
+        bool any = false;
+        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+            any = true;
             std::free(event);
+        }
+        return any;
     }
 
 private:
@@ -280,6 +284,14 @@ public:
         // A window manager of the EWMH takes the panel off its work area; the application reads that area.
         if (m_ewmh && !waitUntil([this] { return workArea().top() == panelHeight; }, 20000))
             return u"the work area never left room for the panel: "_qs + describe(workArea());
+        // Some go on setting themselves up after that (fluxbox reloads its style once, and moves the frames it has
+        // made); the application starts once nothing has changed on the screen for a moment.
+        m_display->select(m_display->root(), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE);
+        QElapsedTimer quiet;
+        for (quiet.start(); clock.elapsed() < 30000 && quiet.elapsed() < 500;) {
+            if (m_display->waitForEvents(50))
+                quiet.restart();
+        }
         return {};
     }
 
