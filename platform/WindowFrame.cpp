@@ -5,7 +5,6 @@
 
 #include <xcb/xcb.h>
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>

@@ -434,10 +434,10 @@ void TrayItem::fitWindow(bool keepInside)
     if (m_windowShown)
         limit = std::max(limit, std::min(m_panel->height(), area.height() - frameHeight));
     Q_EMIT heightLimitChanged(std::max(0, limit));
-    const QRect frameGeometry = m_panel->frameGeometry();
     // Not before the window manager has placed a new window: until then its position is only Qt's guess.
     if (!keepInside || !m_panel->windowHandle() || !m_panel->windowHandle()->isExposed())
         return;
+    const QRect frameGeometry = m_panel->frameGeometry();
     const QPoint topLeft = PanelPlacement::keptInside(frameGeometry, area, margin);
     if (topLeft != frameGeometry.topLeft()) {
         qCDebug(lcShell) << "panel window moved from" << frameGeometry << "into the work area" << area;
