@@ -35,6 +35,11 @@ bool LoginItem::isEnabled() const
     return true;
 }
 
+bool LoginItem::isLoginStart(const QStringList &arguments)
+{
+    return arguments.mid(1).contains(loginArgument);
+}
+
 QString LoginItem::quoteExecArgument(const QString &argument)
 {
     static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
@@ -66,11 +71,13 @@ void LoginItem::registerItem() const
     const QString entry = QStringLiteral("[Desktop Entry]\n"
                                          "Type=Application\n"
                                          "Name=Vantry\n"
-                                         "Exec=%1\n"
-                                         "Icon=%2\n"
+                                         "Exec=%1 %2\n"
+                                         "Icon=%3\n"
                                          "Terminal=false\n"
-                                         "X-GNOME-Autostart-enabled=true\n")
-                              .arg(quoteExecArgument(m_executable), m_appID);
+                                         "X-GNOME-Autostart-enabled=true\n"
+                                         // LXQt starts the entries that ask for it once its panel's tray is up.
+                                         "X-LXQt-Need-Tray=true\n")
+                              .arg(quoteExecArgument(m_executable), loginArgument, m_appID);
     file.write(entry.toUtf8());
     if (!file.commit())
         throw LoginItemError(file.errorString());

@@ -3,6 +3,7 @@
 #include "kit/Error.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace vantry {
 
@@ -17,7 +18,8 @@ private:
 };
 
 /// Launch at login through the freedesktop autostart directory: $XDG_CONFIG_HOME/autostart/<app id>.desktop.
-/// Enabled means the entry exists and is not hidden.
+/// Enabled means the entry exists and is not hidden. The entry starts the application with `loginArgument`, so it can
+/// tell a start with the session from one by hand.
 class LoginItem
 {
 public:
@@ -30,6 +32,11 @@ public:
     void unregisterItem() const;
 
     QString entryPath() const;
+
+    static inline const QString loginArgument = QStringLiteral("--autostart");
+    /// Whether the command line is the entry's. Entries written before it carried the argument start the application
+    /// as a start by hand.
+    static bool isLoginStart(const QStringList &arguments);
 
     /// An argument quoted as desktop entries' Exec key requires.
     static QString quoteExecArgument(const QString &argument);

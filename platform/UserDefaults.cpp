@@ -187,7 +187,8 @@ QVariantMap UserDefaults::parseArguments(const QStringList &arguments)
     QVariantMap values;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
-        if (argument.size() < 2 || !argument.startsWith(u'-') || i + 1 >= arguments.size())
+        // "--name" is a switch of its own (the autostart entry's), not a key.
+        if (argument.size() < 2 || !argument.startsWith(u'-') || argument.startsWith(u"--") || i + 1 >= arguments.size())
             continue;
         values.insert(argument.sliced(1), arguments.at(i + 1));
         ++i;

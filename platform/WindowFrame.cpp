@@ -1,32 +1,16 @@
 #include "platform/WindowFrame.h"
 
-#include <QGuiApplication>
-#include <QWindow>
+#include "platform/X11Connection.h"
 
-#include <xcb/xcb.h>
+#include <QWindow>
 
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 
 namespace vantry {
 
 namespace {
-
-xcb_connection_t *x11Connection()
-{
-    const auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-template<typename Reply> using ReplyPointer = std::unique_ptr<Reply, decltype(&std::free)>;
-
-template<typename Reply> ReplyPointer<Reply> owned(Reply *reply)
-{
-    return ReplyPointer<Reply>(reply, &std::free);
-}
 
 // Each X request below that waits for its reply stops the start-up for a round trip to the X server, so the
 // questions asked together are sent together.

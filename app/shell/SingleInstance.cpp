@@ -31,13 +31,15 @@ QString SingleInstance::defaultSocketPath()
     return folder + QStringLiteral("/com.corvanek.vantry.instance");
 }
 
-bool SingleInstance::signalRunningInstance() const
+bool SingleInstance::signalRunningInstance(bool activate) const
 {
     // Runs before the event loop starts, so the short blocking waits of the socket stall nothing.
     QLocalSocket socket;
     socket.connectToServer(m_socketPath);
     if (!socket.waitForConnected(handOverTimeoutMs))
         return false;
+    if (!activate)
+        return true;
     socket.write(showMessage);
     return socket.waitForBytesWritten(handOverTimeoutMs);
 }

@@ -20,8 +20,9 @@ public:
     // $XDG_RUNTIME_DIR/com.corvanek.vantry.instance (the temporary folder with the user id when there is none).
     static QString defaultSocketPath();
 
-    // Asks a running instance to show itself; true when one answered, so this one should end.
-    bool signalRunningInstance() const;
+    // Whether an instance runs, asking it to show itself when `activate`; true when one answered, so this one should
+    // end.
+    bool signalRunningInstance(bool activate = true) const;
     // Starts listening as the running instance; false when the socket cannot be made.
     bool listen();
 

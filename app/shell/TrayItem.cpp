@@ -9,6 +9,7 @@
 #include "platform/NamedIconEngine.h"
 #include "platform/PanelColors.h"
 #include "platform/SymbolIcon.h"
+#include "platform/SystemTrayWatch.h"
 #include "platform/TrayBackground.h"
 #include "platform/WindowFrame.h"
 
@@ -84,18 +85,19 @@ TrayItem::TrayItem(ServerStore &store, QWidget *content, IconGeometry iconGeomet
     });
     connect(quit, &QAction::triggered, this, &TrayItem::quitRequested);
 
-    if (m_iconGeometry || QSystemTrayIcon::isSystemTrayAvailable()) {
-        // A drop-down: no frame, no taskbar entry, above other windows.
-        m_panel->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-        m_tray = new QSystemTrayIcon(this);
-        m_tray->setToolTip(QStringLiteral("Vantry"));
-        m_tray->setContextMenu(m_menu.get());
-        if (!m_iconGeometry)
-            m_iconGeometry = [tray = m_tray] { return tray->geometry(); };
-        connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-            if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
-                togglePanel();
-        });
+    m_trayWait.setSingleShot(true);
+    m_trayWait.setInterval(defaultTrayWaitMs);
+    connect(&m_trayWait, &QTimer::timeout, this, &TrayItem::openWindow);
+    if (m_iconGeometry) {
+        useTray();
+    } else {
+        // Qt is asked about the tray only once one is there: it decides on its first answer, for the whole run,
+        // whether its icons speak StatusNotifierItem.
+        m_trayWatch = std::make_unique<SystemTrayWatch>();
+        if (m_trayWatch->isAvailable() && QSystemTrayIcon::isSystemTrayAvailable())
+            useTray();
+        else
+            connect(m_trayWatch.get(), &SystemTrayWatch::appeared, this, &TrayItem::moveToTray);
     }
 
     for (auto signal : { &ServerStore::serversChanged, &ServerStore::sitesChanged, &ServerStore::errorsChanged,
@@ -198,20 +200,82 @@ void TrayItem::sampleTrayBackground()
     updateIcon();
 }
 
-void TrayItem::show()
+void TrayItem::useTray()
+{
+    // A drop-down: no frame, no taskbar entry, above other windows.
+    m_panel->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    m_tray = new QSystemTrayIcon(this);
+    m_tray->setToolTip(QStringLiteral("Vantry"));
+    m_tray->setContextMenu(m_menu.get());
+    if (!m_iconGeometry)
+        m_iconGeometry = [tray = m_tray] { return tray->geometry(); };
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+            togglePanel();
+    });
+    // Qt follows the tray from here on (a tray that restarts gets the icon back).
+    if (m_trayWatch)
+        m_trayWatch.release()->deleteLater();
+}
+
+void TrayItem::show(Start start)
 {
     if (m_tray) {
-        m_tray->show();
-        qCDebug(lcShell) << "tray icon shown";
-        scheduleTraySample();
+        showIcon();
+    } else if (start == Start::atLogin) {
+        // Started with the session, perhaps before the desktop's panel and its tray: nothing shows while the tray is
+        // awaited, and the window opens only if none comes.
+        qCDebug(lcShell) << "waiting for a tray";
+        m_trayWait.start();
     } else {
-        // Without a tray the panel is the application's window: the panel and the deploys windows close it to
-        // make room (which must not end the application), so it comes back once no other window is left, and
-        // only the user closing it ends the application.
-        connect(qApp, &QGuiApplication::lastWindowClosed, this, &TrayItem::showPanelWhenAlone, Qt::QueuedConnection);
-        prepareWindow();
-        openWindowWhenReady();
+        openWindow();
     }
+}
+
+void TrayItem::showIcon()
+{
+    m_tray->show();
+    qCDebug(lcShell) << "tray icon shown";
+    scheduleTraySample();
+}
+
+void TrayItem::moveToTray()
+{
+    if (m_tray || !m_trayWatch || !m_trayWatch->isAvailable() || !QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    // The window only stood in for the tray. It closes without a word: its content stays as it is, search text
+    // included, and drops down from the icon from now on.
+    m_trayWait.stop();
+    disconnect(qApp, &QGuiApplication::lastWindowClosed, this, &TrayItem::showPanelWhenAlone);
+    delete m_windowWait;
+    m_frame.reset();
+    m_panel->hide();
+    useTray();
+    // The tray hears of the icon as it changes; a new tray has heard nothing yet.
+    m_shownColor = QColor();
+    updateIcon();
+    qCDebug(lcShell) << "tray appeared";
+    showIcon();
+}
+
+// Without a tray the panel is the application's window: the panel and the deploys windows close it to make room
+// (which must not end the application), so it comes back once no other window is left, and only the user closing it
+// ends the application.
+bool TrayItem::becomeWindow()
+{
+    m_trayWait.stop();
+    if (std::exchange(m_isWindow, true))
+        return false;
+    connect(qApp, &QGuiApplication::lastWindowClosed, this, &TrayItem::showPanelWhenAlone, Qt::QueuedConnection);
+    return true;
+}
+
+void TrayItem::openWindow()
+{
+    if (!becomeWindow())
+        return;
+    prepareWindow();
+    openWindowWhenReady();
 }
 
 bool TrayItem::listingPending() const
@@ -309,6 +373,8 @@ void TrayItem::showPanel()
     if (m_tray) {
         placePanel();
     } else {
+        // Asked for while a tray is awaited (another start of the application): the window opens now.
+        becomeWindow();
         fitWindow(false);
         if (!m_windowShown) {
             // Placed here, not left to the window manager: until it says where it put a new window, Qt takes the

@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -16,9 +17,11 @@ class QSystemTrayIcon;
 namespace vantry {
 
 class ServerStore;
+class SystemTrayWatch;
 class WindowFrame;
 
-// The tray icon and the panel it drops down. With no system tray the panel is an ordinary window instead.
+// The tray icon and the panel it drops down. With no system tray the panel is an ordinary window instead, until a tray
+// appears: then the icon goes into it and the window closes.
 class TrayItem : public QObject
 {
     Q_OBJECT
@@ -26,6 +29,12 @@ class TrayItem : public QObject
 public:
     // Where the tray host says the icon is (an invalid rectangle when it does not say).
     using IconGeometry = std::function<QRect()>;
+    // How the application was started: by hand, or with the desktop session (launch at login), when the desktop's
+    // tray may still be on its way.
+    enum class Start { byHand, atLogin };
+    // How long a start with the session waits for a tray before it opens the window instead: desktops start their
+    // panels beside the session's programs, and a panel on a slow disk can take a quarter of a minute to come up.
+    static constexpr int defaultTrayWaitMs = 30000;
 
     // Takes ownership of `content` (the panel's root view).
     TrayItem(ServerStore &store, QWidget *content, QObject *parent = nullptr);
@@ -33,7 +42,7 @@ public:
     TrayItem(ServerStore &store, QWidget *content, IconGeometry iconGeometry, QObject *parent = nullptr);
     ~TrayItem() override;
 
-    // Whether a tray host was there when the item was made.
+    // Whether the icon is in a tray: one that was there at the start, or one that has appeared since.
     bool hasTray() const { return m_tray != nullptr; }
     QSystemTrayIcon *trayIcon() const { return m_tray; }
     QMenu *menu() const { return m_menu.get(); }
@@ -42,7 +51,10 @@ public:
     // True while the icon shows the warning symbol (the store's health is failing).
     bool showsWarning() const { return m_showsWarning; }
 
-    void show();
+    // Shows the icon, or without a tray the window; started with the session, no window opens while a tray is
+    // awaited.
+    void show(Start start = Start::byHand);
+    void setTrayWait(int ms) { m_trayWait.setInterval(ms); }
     void togglePanel();
     void showPanel();
     // Without a tray the panel is the application's window and stays: no icon would bring it back.
@@ -69,6 +81,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The panel drops down from an icon in the tray.
+    void useTray();
+    void showIcon();
+    // A tray has appeared (or may have): the window stood in for it, and gives way.
+    void moveToTray();
+    // Without a tray: the panel becomes the application's window; true the first time.
+    bool becomeWindow();
+    void openWindow();
     void updateIcon();
     // Without a tray: brings the panel back when no other window is open.
     void showPanelWhenAlone();
@@ -97,6 +117,11 @@ private:
     std::unique_ptr<QWidget> m_panel;
     std::unique_ptr<QMenu> m_menu;
     QSystemTrayIcon *m_tray = nullptr;
+    // Without a tray: looks out for one to appear.
+    std::unique_ptr<SystemTrayWatch> m_trayWatch;
+    // Started with the session: how long it waits for a tray before it opens the window.
+    QTimer m_trayWait;
+    bool m_isWindow = false;
     IconGeometry m_iconGeometry;
     bool m_showsWarning = false;
     QColor m_shownColor;

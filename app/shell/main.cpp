@@ -7,6 +7,8 @@
 #include "kit/ploi/LogExcerpt.h"
 #include "kit/store/ServerStore.h"
 #include "platform/BundleInfo.h"
+#include "platform/LoginItem.h"
+#include "platform/UserDefaults.h"
 #include "platform/SymbolIcon.h"
 #include "platform/Workspace.h"
 
@@ -28,8 +30,10 @@ int main(int argc, char *argv[])
     // The tray item keeps the application alive while no window is open.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    const bool atLogin = LoginItem::isLoginStart(QApplication::arguments());
     SingleInstance instance;
-    if (instance.signalRunningInstance())
+    // A start with the session finds one running when the session manager has restored it: nothing to show then.
+    if (instance.signalRunningInstance(!atLogin))
         return 0;
     instance.listen();
 
@@ -51,7 +55,10 @@ int main(int argc, char *argv[])
     TrayItem tray(app.store(), content);
     app.connectPanel(*content, tray);
     QObject::connect(&instance, &SingleInstance::activationRequested, &tray, &TrayItem::showPanel);
-    tray.show();
+    // A knob for end-to-end runs, which cannot wait for a tray that never comes as long as a login does.
+    if (const auto wait = app.defaults().object(QStringLiteral("VantryTrayWaitSeconds")))
+        tray.setTrayWait(int(wait->toDouble() * 1000));
+    tray.show(atLogin ? TrayItem::Start::atLogin : TrayItem::Start::byHand);
 
     return application.exec();
 }

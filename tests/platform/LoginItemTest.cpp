@@ -20,10 +20,33 @@ private Q_SLOTS:
         QVERIFY(item.isEnabled());
         QFile entry(home.path() + u"/autostart/com.corvanek.vantry.desktop"_qs);
         QVERIFY(entry.open(QIODevice::ReadOnly));
-        QVERIFY(entry.readAll().contains("Exec=\"/opt/My Apps/vantry\"\n"));
+        const QByteArray text = entry.readAll();
+        // Started with the argument that tells a start with the session, and after the tray where the desktop can.
+        QVERIFY2(text.contains("Exec=\"/opt/My Apps/vantry\" --autostart\n"), text.constData());
+        QVERIFY2(text.contains("\nX-LXQt-Need-Tray=true\n"), text.constData());
         item.unregisterItem();
         QVERIFY(!item.isEnabled());
         item.unregisterItem(); // removing what is not there is no failure
+    }
+
+    void loginStart_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("atLogin");
+        QTest::newRow("the entry's") << QStringList { u"/usr/bin/vantry"_qs, u"--autostart"_qs } << true;
+        QTest::newRow("with settings after it")
+            << QStringList { u"vantry"_qs, u"--autostart"_qs, u"-VantryDemo"_qs, u"YES"_qs } << true;
+        // Entries written before the argument existed start it as a start by hand.
+        QTest::newRow("an older entry's") << QStringList { u"/usr/bin/vantry"_qs } << false;
+        QTest::newRow("a setting's value") << QStringList { u"vantry"_qs, u"-VantryDemo"_qs, u"YES"_qs } << false;
+        QTest::newRow("the program's name only") << QStringList { u"--autostart"_qs } << false;
+    }
+
+    void loginStart()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, atLogin);
+        QCOMPARE(LoginItem::isLoginStart(arguments), atLogin);
     }
 
     void hiddenEntryIsNotEnabled()

@@ -204,6 +204,9 @@ private Q_SLOTS:
         QTest::newRow("stray words skipped")
             << QStringList{u"vantry"_qs, u"file.txt"_qs, u"-A"_qs, u"b"_qs, u"c"_qs}
             << QVariantMap{{u"A"_qs, u"b"_qs}};
+        QTest::newRow("switch before a pair")
+            << QStringList{u"vantry"_qs, u"--autostart"_qs, u"-VantryDemo"_qs, u"YES"_qs}
+            << QVariantMap{{u"VantryDemo"_qs, u"YES"_qs}};
         QTest::newRow("key without value") << QStringList{u"vantry"_qs, u"-VantryDemo"_qs} << QVariantMap{};
         QTest::newRow("program only") << QStringList{u"-VantryDemo"_qs} << QVariantMap{};
         QTest::newRow("lone dash") << QStringList{u"vantry"_qs, u"-"_qs, u"x"_qs} << QVariantMap{};

@@ -1,0 +1,400 @@
+// The real `vantry` binary in demo mode on a virtual X display whose system tray comes after it, as at a login where
+// the desktop's panel starts beside the session's programs: an XEmbed tray (trayer) or a StatusNotifierItem watcher on
+// the session bus. Started by hand, the window opens and gives way to the icon once a tray appears; started with the
+// session, nothing shows until the tray comes, or the window opens once the wait for it is over. Everything on the
+// screen is asked of the X server.
+
+#include "support/ChildProcess.h"
+#include "support/FakeNotificationService.h"
+#include "support/FakeStatusNotifierWatcher.h"
+#include "support/PrivateSessionBus.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRect>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+using vantry::test::FakeNotificationService;
+using vantry::test::FakeStatusNotifierWatcher;
+using vantry::test::stopProcess;
+
+namespace {
+
+// How long the program may take to answer a tray's arrival: one round of its event loop and a few questions to the X
+// server and the bus. Far longer than that on a loaded machine, far shorter than any polling worth the name.
+constexpr qint64 reactionMs = 1000;
+
+template<typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+// The application's windows, as the X server has them.
+struct Window
+{
+    xcb_window_t id = XCB_WINDOW_NONE;
+    bool onRoot = false;
+    bool viewable = false;
+    QRect rect;
+};
+
+class XServer
+{
+public:
+    explicit XServer(const QString &display)
+        : m_connection(xcb_connect(qPrintable(display), nullptr))
+    {
+        if (xcb_connection_has_error(m_connection) == 0)
+            m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+    }
+    ~XServer() { xcb_disconnect(m_connection); }
+    XServer(const XServer &) = delete;
+    XServer &operator=(const XServer &) = delete;
+
+    bool isConnected() const { return m_root != XCB_WINDOW_NONE; }
+
+    xcb_atom_t atom(const char *name) const
+    {
+        const Reply<xcb_intern_atom_reply_t> reply(
+            xcb_intern_atom_reply(
+                m_connection, xcb_intern_atom(m_connection, false, uint16_t(std::strlen(name)), name), nullptr),
+            &std::free);
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+
+    // Whether an XEmbed tray has taken the screen's tray selection.
+    bool hasTray() const
+    {
+        const Reply<xcb_get_selection_owner_reply_t> reply(
+            xcb_get_selection_owner_reply(
+                m_connection, xcb_get_selection_owner(m_connection, atom("_NET_SYSTEM_TRAY_S0")), nullptr),
+            &std::free);
+        return reply && reply->owner != XCB_WINDOW_NONE;
+    }
+
+    // Every window the process made, named by its _NET_WM_PID.
+    QList<Window> windowsOf(qint64 pid) const
+    {
+        QList<Window> found;
+        collect(m_root, uint32_t(pid), atom("_NET_WM_PID"), found);
+        return found;
+    }
+
+private:
+    QList<xcb_window_t> children(xcb_window_t window) const
+    {
+        const Reply<xcb_query_tree_reply_t> reply(
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr), &std::free);
+        if (!reply)
+            return {};
+        const xcb_window_t *first = xcb_query_tree_children(reply.get());
+        return QList<xcb_window_t>(first, first + xcb_query_tree_children_length(reply.get()));
+    }
+
+    void collect(xcb_window_t parent, uint32_t pid, xcb_atom_t pidAtom, QList<Window> &found) const
+    {
+        for (const xcb_window_t window : children(parent)) {
+            const Reply<xcb_get_property_reply_t> owner(
+                xcb_get_property_reply(m_connection,
+                    xcb_get_property(m_connection, false, window, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr),
+                &std::free);
+            if (owner && owner->format == 32 && xcb_get_property_value_length(owner.get()) == 4
+                && *static_cast<const uint32_t *>(xcb_get_property_value(owner.get())) == pid)
+                found.append(describe(window, parent));
+            collect(window, pid, pidAtom, found);
+        }
+    }
+
+    Window describe(xcb_window_t window, xcb_window_t parent) const
+    {
+        const Reply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, window), nullptr),
+            &std::free);
+        const Reply<xcb_get_geometry_reply_t> geometry(
+            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr), &std::free);
+        const Reply<xcb_translate_coordinates_reply_t> place(
+            xcb_translate_coordinates_reply(
+                m_connection, xcb_translate_coordinates(m_connection, window, m_root, 0, 0), nullptr),
+            &std::free);
+        Window described { window, parent == m_root,
+            attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE, QRect() };
+        if (geometry && place)
+            described.rect = QRect(place->dst_x, place->dst_y, geometry->width, geometry->height);
+        return described;
+    }
+
+    xcb_connection_t *m_connection;
+    xcb_window_t m_root = XCB_WINDOW_NONE;
+};
+
+QString describe(const QRect &rect)
+{
+    return u"%1,%2 %3×%4"_qs.arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+}
+
+} // namespace
+
+class LateTrayTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_home;
+    QString m_display;
+    QProcess m_xvfb;
+    QProcess m_trayer;
+    QProcess m_app;
+    QString m_appLog;
+    std::unique_ptr<XServer> m_x;
+    std::unique_ptr<FakeStatusNotifierWatcher> m_watcher;
+    // Notifications go nowhere: the bus would start the desktop's own server for them.
+    FakeNotificationService m_notifications;
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"DISPLAY"_qs, m_display);
+        env.insert(u"QT_QPA_PLATFORM"_qs, u"xcb"_qs);
+        env.insert(u"QT_LOGGING_RULES"_qs, u"vantry.shell.debug=true"_qs);
+        env.insert(u"XDG_CONFIG_HOME"_qs, m_home.filePath(u"config"_qs));
+        env.insert(u"XDG_RUNTIME_DIR"_qs, m_home.filePath(u"runtime"_qs));
+        env.remove(u"WAYLAND_DISPLAY"_qs);
+        return env;
+    }
+
+    void startApp(QStringList arguments)
+    {
+        m_appLog.clear();
+        m_app.setProcessEnvironment(environment());
+        m_app.start(QStringLiteral(VANTRY_BINARY), arguments << u"-VantryDemo"_qs << u"YES"_qs);
+        QVERIFY(m_app.waitForStarted(5000));
+    }
+
+    void startTrayer()
+    {
+        m_trayer.setProcessEnvironment(environment());
+        m_trayer.start(u"trayer"_qs,
+            { u"--edge"_qs, u"top"_qs, u"--align"_qs, u"left"_qs, u"--widthtype"_qs, u"pixel"_qs, u"--width"_qs,
+                u"96"_qs, u"--height"_qs, u"32"_qs });
+        QVERIFY(m_trayer.waitForStarted(5000));
+    }
+
+    int countInLog(const QString &line)
+    {
+        m_appLog += QString::fromUtf8(m_app.readAllStandardError());
+        return int(m_appLog.count(line));
+    }
+
+    QList<Window> windows() const { return m_x->windowsOf(m_app.processId()); }
+
+    // The panel on the screen: a window of the application's own at the top of the tree, mapped, larger than an icon.
+    std::optional<Window> shownPanel() const
+    {
+        for (const Window &window : windows()) {
+            if (window.onRoot && window.viewable && window.rect.width() > 100 && window.rect.height() > 100)
+                return window;
+        }
+        return std::nullopt;
+    }
+
+    // The icon in the tray: a window of the application's own that the tray took into its own and shows.
+    std::optional<Window> dockedIcon() const
+    {
+        for (const Window &window : windows()) {
+            if (!window.onRoot && window.viewable)
+                return window;
+        }
+        return std::nullopt;
+    }
+
+    QString windowList() const
+    {
+        QStringList list;
+        for (const Window &window : windows())
+            list << u"%1 %2%3%4"_qs.arg(window.id)
+                        .arg(describe(window.rect), window.onRoot ? u" top-level"_qs : u" inside another"_qs,
+                            window.viewable ? u" viewable"_qs : u""_qs);
+        return list.join(u"; "_qs);
+    }
+
+    // Watches the screen for `ms`: false as soon as the panel shows.
+    bool panelStaysAway(int ms)
+    {
+        QElapsedTimer clock;
+        for (clock.start(); clock.elapsed() < ms; QTest::qWait(20)) {
+            if (shownPanel())
+                return false;
+        }
+        return true;
+    }
+
+    // The tray has come: the program must have seen it within a moment, and its icon must be in the tray.
+    void expectIconInTray(const QElapsedTimer &trayCame)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(countInLog(u"tray appeared"_qs) == 1, 15000);
+        const qint64 reaction = trayCame.elapsed();
+        QVERIFY2(reaction < reactionMs, qPrintable(u"the program saw the tray only %1 ms after it came"_qs.arg(reaction)));
+        QTRY_COMPARE(countInLog(u"tray icon shown"_qs), 1);
+    }
+
+    void clickIcon(const Window &icon)
+    {
+        const QPoint centre = icon.rect.center();
+        QProcess xdotool;
+        xdotool.setProcessEnvironment(environment());
+        xdotool.start(u"xdotool"_qs,
+            { u"mousemove"_qs, QString::number(centre.x()), QString::number(centre.y()), u"click"_qs, u"1"_qs });
+        QVERIFY(xdotool.waitForFinished(10000));
+        QCOMPARE(xdotool.exitCode(), 0);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        for (const char *tool : { "Xvfb", "trayer", "xdotool" }) {
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                QSKIP(qPrintable(u"%1 is not installed"_qs.arg(QString::fromLatin1(tool))));
+        }
+        QVERIFY(m_home.isValid());
+        QVERIFY(m_notifications.isRegistered());
+        for (const char *folder : { "config", "runtime" })
+            QVERIFY(QDir(m_home.path()).mkpath(QString::fromLatin1(folder)));
+        QFile::setPermissions(m_home.filePath(u"runtime"_qs), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        // Xvfb picks a free display and writes its number to the given descriptor once it takes clients.
+        m_xvfb.start(u"Xvfb"_qs,
+            { u"-displayfd"_qs, u"1"_qs, u"-screen"_qs, u"0"_qs, u"1024x768x24"_qs, u"-nolisten"_qs, u"tcp"_qs });
+        QVERIFY(m_xvfb.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(m_xvfb.canReadLine(), 30000);
+        m_display = u':' + QString::fromLatin1(m_xvfb.readLine().trimmed());
+        m_x = std::make_unique<XServer>(m_display);
+        QVERIFY(m_x->isConnected());
+    }
+
+    void cleanup()
+    {
+        if (QTest::currentTestFailed())
+            qInfo().noquote() << "windows:" << windowList() << "\nlog:" << m_appLog.right(3000);
+        stopProcess(m_app);
+        stopProcess(m_trayer);
+        m_watcher.reset();
+        // The next start finds no tray.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_x->hasTray(), 10000);
+    }
+
+    void cleanupTestCase()
+    {
+        m_x.reset();
+        stopProcess(m_xvfb);
+    }
+
+    // Started by hand, as an entry of an earlier version starts it too: the window opens at once, and gives way to the
+    // icon once an XEmbed tray appears; a click on the icon drops the panel down under it.
+    void handStartThenXEmbedTray()
+    {
+        startApp({});
+        QTRY_VERIFY_WITH_TIMEOUT(shownPanel(), 15000);
+        QCOMPARE(countInLog(u"waiting for a tray"_qs), 0);
+
+        startTrayer();
+        QElapsedTimer trayCame;
+        QTRY_VERIFY_WITH_TIMEOUT(m_x->hasTray(), 15000);
+        trayCame.start();
+        expectIconInTray(trayCame);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY_WITH_TIMEOUT(dockedIcon(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!shownPanel(), 5000);
+        QCOMPARE(m_app.state(), QProcess::Running);
+
+        const int shown = countInLog(u"panel shown"_qs);
+        const Window icon = *dockedIcon();
+        std::optional<Window> panel;
+        // The tray may still be settling the icon in: a click that came too early is repeated.
+        for (int attempt = 0; attempt < 5 && !panel; ++attempt) {
+            clickIcon(icon);
+            static_cast<void>(QTest::qWaitFor([&] { return (panel = shownPanel()).has_value(); }, 3000));
+        }
+        QVERIFY2(panel, qPrintable(windowList()));
+        QTRY_COMPARE(countInLog(u"panel shown"_qs), shown + 1);
+        // Dropped down from the icon in the top-left corner: right under the 32 px tray, at the left of the screen.
+        QVERIFY2(panel->rect.top() >= icon.rect.bottom() && panel->rect.top() < 100 && panel->rect.left() < 100,
+            qPrintable(u"panel at "_qs + describe(panel->rect) + u", icon at "_qs + describe(icon.rect)));
+    }
+
+    // Started with the session before the tray: nothing shows while it is awaited, and only the icon once it comes.
+    void loginStartThenXEmbedTray()
+    {
+        startApp({ u"--autostart"_qs });
+        QTRY_COMPARE_WITH_TIMEOUT(countInLog(u"waiting for a tray"_qs), 1, 15000);
+        QVERIFY2(panelStaysAway(3000), qPrintable(u"the window showed while a tray was awaited: "_qs + windowList()));
+
+        startTrayer();
+        QElapsedTimer trayCame;
+        QTRY_VERIFY_WITH_TIMEOUT(m_x->hasTray(), 15000);
+        trayCame.start();
+        expectIconInTray(trayCame);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY_WITH_TIMEOUT(dockedIcon(), 15000);
+        QVERIFY2(panelStaysAway(2000), qPrintable(u"the window showed beside the icon: "_qs + windowList()));
+        QCOMPARE(countInLog(u"panel shown"_qs), 0);
+    }
+
+    // Started with the session, and no tray ever comes: the window opens once the wait is over.
+    void loginStartWithoutTray()
+    {
+        startApp({ u"--autostart"_qs, u"-VantryTrayWaitSeconds"_qs, u"4"_qs });
+        QTRY_COMPARE_WITH_TIMEOUT(countInLog(u"waiting for a tray"_qs), 1, 15000);
+        QElapsedTimer waiting;
+        waiting.start();
+        // The wait runs from that line on: its first three seconds are surely within it.
+        QVERIFY2(panelStaysAway(3000), qPrintable(u"the window showed while a tray was awaited: "_qs + windowList()));
+        QTRY_VERIFY_WITH_TIMEOUT(shownPanel(), 20000);
+        QVERIFY2(waiting.elapsed() >= 3000, "the window opened before the wait was over");
+        QCOMPARE(countInLog(u"tray appeared"_qs), 0);
+    }
+
+    // The same for a StatusNotifierItem tray: a watcher that registers on the session bus after the start gets the
+    // item, and the window gives way; activating the item (the host's click) opens the panel.
+    void handStartThenStatusNotifierWatcher()
+    {
+        startApp({});
+        QTRY_VERIFY_WITH_TIMEOUT(shownPanel(), 15000);
+
+        m_watcher = std::make_unique<FakeStatusNotifierWatcher>();
+        QVERIFY(m_watcher->isRegistered());
+        QElapsedTimer trayCame;
+        trayCame.start();
+        expectIconInTray(trayCame);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_COMPARE_WITH_TIMEOUT(m_watcher->registeredItems().size(), 1, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!shownPanel(), 5000);
+        // An item the host shows, not an icon docked in an XEmbed tray.
+        QVERIFY(!dockedIcon());
+
+        const int shown = countInLog(u"panel shown"_qs);
+        m_watcher->activate(0, 500, 10);
+        QTRY_VERIFY_WITH_TIMEOUT(shownPanel(), 10000);
+        QTRY_COMPARE(countInLog(u"panel shown"_qs), shown + 1);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    vantry::test::PrivateSessionBus bus;
+    QCoreApplication app(argc, argv);
+    LateTrayTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "LateTrayTest.moc"
