@@ -124,8 +124,8 @@ private:
             xcb_translate_coordinates_reply(
                 m_connection, xcb_translate_coordinates(m_connection, window, m_root, 0, 0), nullptr),
             &std::free);
-        Window described { window, parent == m_root,
-            attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE, QRect() };
+        Window described { window, parent == m_root, attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE,
+            QRect() };
         if (geometry && place)
             described.rect = QRect(place->dst_x, place->dst_y, geometry->width, geometry->height);
         return described;
@@ -219,9 +219,8 @@ private:
     {
         QStringList list;
         for (const Window &window : windows())
-            list << u"%1 %2%3%4"_qs.arg(window.id)
-                        .arg(describe(window.rect), window.onRoot ? u" top-level"_qs : u" inside another"_qs,
-                            window.viewable ? u" viewable"_qs : u""_qs);
+            list << u"%1 %2%3%4"_qs.arg(window.id).arg(describe(window.rect),
+                window.onRoot ? u" top-level"_qs : u" inside another"_qs, window.viewable ? u" viewable"_qs : u""_qs);
         return list.join(u"; "_qs);
     }
 
@@ -241,7 +240,8 @@ private:
     {
         QTRY_VERIFY_WITH_TIMEOUT(countInLog(u"tray appeared"_qs) == 1, 15000);
         const qint64 reaction = trayCame.elapsed();
-        QVERIFY2(reaction < reactionMs, qPrintable(u"the program saw the tray only %1 ms after it came"_qs.arg(reaction)));
+        QVERIFY2(
+            reaction < reactionMs, qPrintable(u"the program saw the tray only %1 ms after it came"_qs.arg(reaction)));
         QTRY_COMPARE(countInLog(u"tray icon shown"_qs), 1);
     }
 

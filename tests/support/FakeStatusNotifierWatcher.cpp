@@ -23,8 +23,7 @@ FakeStatusNotifierWatcher::FakeStatusNotifierWatcher(QObject *parent)
 {
     m_registered = m_bus.isConnected()
         && m_bus.registerObject(path, this,
-            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals
-                | QDBusConnection::ExportAllProperties)
+            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals | QDBusConnection::ExportAllProperties)
         && m_bus.registerService(service);
 }
 
@@ -41,15 +40,13 @@ void FakeStatusNotifierWatcher::RegisterStatusNotifierItem(const QString &servic
 {
     // An item names its bus name, or only its object path on the caller's own connection.
     const QString item = serviceOrPath.startsWith(u'/') ? message().service() + serviceOrPath
-                                                          : serviceOrPath + QStringLiteral("/StatusNotifierItem");
+                                                        : serviceOrPath + QStringLiteral("/StatusNotifierItem");
     if (!m_items.contains(item))
         m_items.append(item);
     Q_EMIT StatusNotifierItemRegistered(item);
 }
 
-void FakeStatusNotifierWatcher::RegisterStatusNotifierHost(const QString &)
-{
-}
+void FakeStatusNotifierWatcher::RegisterStatusNotifierHost(const QString &) { }
 
 void FakeStatusNotifierWatcher::activate(int index, int x, int y)
 {

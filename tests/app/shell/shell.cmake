@@ -20,3 +20,6 @@ if(TARGET vantry)
     target_compile_definitions(test_window_placement PRIVATE VANTRY_BINARY="$<TARGET_FILE:vantry>")
     add_dependencies(test_window_placement vantry)
 endif()
+# On an X11 desktop whose tray the test starts once the window is open (the offscreen run skips).
+vantry_add_test(test_tray_arrival SOURCES ${CMAKE_CURRENT_LIST_DIR}/TrayArrivalTest.cpp
+                LIBS vantry_app vantry_test_support LABELS app X11_DESKTOP 1280x800 0 0)
