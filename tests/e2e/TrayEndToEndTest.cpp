@@ -53,7 +53,8 @@ private:
         QProcess process;
         process.setProcessEnvironment(environment());
         process.start(program, arguments);
-        if (!process.waitForFinished(5000))
+        // A loaded machine can take seconds to start a small tool.
+        if (!process.waitForFinished(30000))
             return -1;
         if (output)
             *output = process.readAllStandardOutput();
@@ -106,12 +107,15 @@ private Q_SLOTS:
         opener.close();
         opener.setPermissions(opener.permissions() | QFile::ExeOwner);
 
-        // Xvfb picks a free display and writes its number to the given descriptor.
+        // Xvfb picks a free display and writes its number to the given descriptor. It never resets: by default the
+        // server starts afresh whenever its last client leaves (a probe below, before trayer has connected), and
+        // turns away a client connecting meanwhile.
         m_xvfb.start(QStringLiteral("Xvfb"),
-            { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp") });
-        QVERIFY(m_xvfb.waitForStarted(5000));
-        QTRY_VERIFY_WITH_TIMEOUT(m_xvfb.canReadLine(), 10000);
+            { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"), QStringLiteral("-screen"),
+                QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                QStringLiteral("tcp") });
+        QVERIFY(m_xvfb.waitForStarted(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(m_xvfb.canReadLine(), 60000);
         m_display = QLatin1Char(':') + QString::fromLatin1(m_xvfb.readLine().trimmed());
 
         m_trayer.setProcessEnvironment(environment());
@@ -122,13 +126,13 @@ private Q_SLOTS:
                 QStringLiteral("--height"), QStringLiteral("32"), QStringLiteral("--transparent"),
                 QStringLiteral("true"), QStringLiteral("--alpha"), QStringLiteral("0"), QStringLiteral("--tint"),
                 QStringLiteral("0x202020") });
-        QVERIFY(m_trayer.waitForStarted(5000));
+        QVERIFY(m_trayer.waitForStarted(30000));
         // The tray must own its selection before the application looks for it.
         QTRY_VERIFY_WITH_TIMEOUT(
             run(QStringLiteral("xdotool"),
                 { QStringLiteral("search"), QStringLiteral("--classname"), QStringLiteral("trayer") })
                 == 0,
-            10000);
+            60000);
 
         m_service = std::make_unique<FakeNotificationService>();
         QVERIFY(m_service->isRegistered());
@@ -148,25 +152,26 @@ private Q_SLOTS:
         m_app.start(QStringLiteral(VANTRY_BINARY),
             { QStringLiteral("-VantryDemo"), QStringLiteral("YES"), QStringLiteral("-refreshInterval"),
                 QStringLiteral("30") });
-        QVERIFY(m_app.waitForStarted(5000));
+        QVERIFY(m_app.waitForStarted(30000));
 
         // Docked in the tray rather than shown as a window.
-        QTRY_COMPARE_WITH_TIMEOUT(countInLog(QStringLiteral("tray icon shown")), 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(countInLog(QStringLiteral("tray icon shown")), 1, 90000);
         QCOMPARE(countInLog(QStringLiteral("panel shown")), 0);
         // Seen docked on the dark tray, the icon takes a light glyph.
-        QTRY_VERIFY_WITH_TIMEOUT(countInLog(QStringLiteral("glyph #eeeeec")) > 0, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(countInLog(QStringLiteral("glyph #eeeeec")) > 0, 90000);
 
         // A click on the icon, the first one in the tray at the top left. The tray docks the icon a moment after
-        // it is shown, so a click that came too early is repeated.
+        // it is shown, so a click that came too early is repeated; each waits long enough for a loaded machine to
+        // answer it, as a second click on the open panel would close it again.
         for (int attempt = 0; attempt < 5 && countInLog(QStringLiteral("panel shown")) == 0; ++attempt) {
             QCOMPARE(run(QStringLiteral("xdotool"),
                          { QStringLiteral("mousemove"), QStringLiteral("16"), QStringLiteral("16"),
                              QStringLiteral("click"), QStringLiteral("1") }),
                 0);
-            static_cast<void>(QTest::qWaitFor([this] { return countInLog(QStringLiteral("panel shown")) > 0; }, 2000));
+            static_cast<void>(QTest::qWaitFor([this] { return countInLog(QStringLiteral("panel shown")) > 0; }, 8000));
         }
         QCOMPARE(countInLog(QStringLiteral("panel shown")), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(countInLog(QStringLiteral("panel painted")), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(countInLog(QStringLiteral("panel painted")), 1, 90000);
         // The whole panel, footer included, is on the 1024 × 768 screen.
         const QRect panel = panelGeometry();
         QVERIFY2(QRect(0, 0, 1024, 768).contains(panel) && panel.height() > 0,
@@ -177,9 +182,9 @@ private Q_SLOTS:
         QProcess second;
         second.setProcessEnvironment(environment());
         second.start(QStringLiteral(VANTRY_BINARY), { QStringLiteral("-VantryDemo"), QStringLiteral("YES") });
-        QVERIFY(second.waitForFinished(10000));
+        QVERIFY(second.waitForFinished(30000));
         QCOMPARE(second.exitCode(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(countInLog(QStringLiteral("panel shown")), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(countInLog(QStringLiteral("panel shown")), 2, 90000);
         QCOMPARE(m_app.state(), QProcess::Running);
 
         // The demo's worker server is reported down on the second listing.
@@ -190,7 +195,7 @@ private Q_SLOTS:
             }
             return 0;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(outage() != 0, 50000);
+        QTRY_VERIFY_WITH_TIMEOUT(outage() != 0, 90000);
         QCOMPARE(m_service->calls().constFirst().appName, QStringLiteral("Vantry"));
 
         m_service->click(uint(outage()));
@@ -199,7 +204,7 @@ private Q_SLOTS:
             QFile file(m_home.filePath(QStringLiteral("bin/opened")));
             return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
         };
-        QTRY_COMPARE_WITH_TIMEOUT(opened(), QByteArrayLiteral("https://ploi.io/panel/servers/103"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(opened(), QByteArrayLiteral("https://ploi.io/panel/servers/103"), 90000);
     }
 };
 

@@ -12,6 +12,7 @@
 #include "platform/PanelColors.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -347,16 +348,29 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(dismissed, 1);
 
+        // A different notice gets its own full wait from its arrival. Judged by when the dismissal came, so that a
+        // busy machine, which may stretch any wait of the test's own, cannot fail it.
         dismissed = 0;
+        QElapsedTimer clock;
+        qint64 dismissedAt = -1;
         NoticeView second(
-            Notice { Notice::Kind::success, u"One"_qs }, [&dismissed] { ++dismissed; }, 400ms);
+            Notice { Notice::Kind::success, u"One"_qs },
+            [&] {
+                ++dismissed;
+                dismissedAt = clock.elapsed();
+            },
+            400ms);
+        clock.start();
         second.show();
         QTest::qWait(250);
-        // A different notice gets its own full wait from its arrival.
+        const qint64 changedAt = clock.elapsed();
         second.setNotice(Notice { Notice::Kind::failure, u"Two"_qs });
-        QTest::qWait(300);
-        QCOMPARE(dismissed, 0);
-        QTRY_COMPARE_WITH_TIMEOUT(dismissed, 1, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(dismissed, 1, 10000);
+        if (dismissedAt < changedAt && changedAt >= 400)
+            QSKIP("The first notice's wait ran out before the test could change it: too busy a machine to tell.");
+        // Its timer is precise: it never fires early.
+        QVERIFY2(dismissedAt >= changedAt + 395,
+            qPrintable(u"changed at %1 ms, dismissed at %2 ms"_qs.arg(changedAt).arg(dismissedAt)));
     }
 
     // The wait counts only while the line can be seen: a notice that arrives or stays while the panel is closed

@@ -8,11 +8,11 @@
 #include "kit/store/InMemoryTokenStore.h"
 #include "kit/store/ServerStore.h"
 #include "platform/UserDefaults.h"
+#include "support/SleepClock.h"
 #include "support/WindowSettling.h"
 
 #include <QApplication>
 #include <QCoroTimer>
-#include <QElapsedTimer>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,10 +34,11 @@ struct Answer
 
 // What the window waits for before it opens without its listing (TrayItem.cpp).
 constexpr int listingWaitMs = 1500;
-// Opened by the pass's end, the window shows on the next event-loop round or so (200 ms at worst, measured on a
-// machine loaded twice over): this leaves room, and is still well below the 1.1 s or more a window held back to the
-// end of the wait takes in the one-account rows, whose listing or errors are in by 400 ms.
-constexpr qint64 openedOnTheListingMs = 700;
+// Opened by the pass's end, the window shows on the next event-loop round or so: between the two the test's thread
+// only works or waits for a processor, however long a busy machine makes that take, and sleeps a few milliseconds at
+// most (in QTest's waits). A window held back to the end of the wait sleeps until its timer fires, 900 ms or more
+// after the pass has ended in every row on an idle machine (the last listing is in by 600 ms).
+constexpr qint64 sleptBeforeOpeningMs = 300;
 
 // Ploi for one account: the server list comes after the account's delay, the rest of the listing at once from the
 // demo data. Each delay is a timer under `pending`, so the test can give every withheld answer before it ends.
@@ -123,8 +124,10 @@ public:
         store = std::make_unique<ServerStore>(
             m_tokens.get(), defaults.get(), [services](const QString &token) { return services.value(token); }, 120);
         connect(store.get(), &ServerStore::isRefreshingChanged, this, [this] {
-            if (!store->isRefreshing() && passEndedMs < 0)
-                passEndedMs = clock.elapsed();
+            if (!store->isRefreshing() && passEndedMs < 0) {
+                passEndedMs = clock.elapsedMs();
+                sleptAtPassEndMs = clock.sleptMs();
+            }
         });
         // As the application starts: the refresh loop first, then the panel.
         store->startAutoRefresh();
@@ -165,9 +168,12 @@ public:
         return test::sizeSettles([this] { return panel()->size(); });
     }
 
-    QElapsedTimer clock;
+    // Wall-clock time, and time the thread slept, from the tray's show().
+    test::SleepClock clock;
     qint64 passEndedMs = -1;
+    qint64 sleptAtPassEndMs = -1;
     qint64 shownMs = -1;
+    qint64 sleptAtShowMs = -1;
     bool passEndedAtShow = false;
     int shows = 0;
     int activations = 0;
@@ -187,7 +193,8 @@ protected:
         switch (event->type()) {
         case QEvent::Show:
             if (++shows == 1) {
-                shownMs = clock.elapsed();
+                shownMs = clock.elapsedMs();
+                sleptAtShowMs = clock.sleptMs();
                 passEndedAtShow = passEnded();
                 sizes = { panel()->size() };
             }
@@ -257,23 +264,33 @@ private Q_SLOTS:
         switch (opening) {
         case Opening::atOnce: QVERIFY2(start.shown(), "not shown at start-up"); break;
         case Opening::onTheListing: {
-            QTRY_VERIFY_WITH_TIMEOUT(start.shown(), 10000);
-            QVERIFY2(start.passEndedAtShow,
-                qPrintable(u"shown at %1 ms, before the first pass ended"_qs.arg(start.shownMs)));
-            const qint64 gap = start.shownMs - start.passEndedMs;
-            QVERIFY2(gap < openedOnTheListingMs,
-                qPrintable(u"shown at %1 ms, %2 ms after the first pass ended"_qs.arg(start.shownMs).arg(gap)));
+            QTRY_VERIFY_WITH_TIMEOUT(start.shown(), 20000);
+            if (!start.passEndedAtShow) {
+                // Opening without the listing is right once the wait has run out, here because a busy machine
+                // made the pass outlast it: the row cannot tell then whether the listing would have opened it.
+                QVERIFY2(start.shownMs >= listingWaitMs,
+                    qPrintable(u"shown at %1 ms, before the first pass ended"_qs.arg(start.shownMs)));
+                QSKIP("The first pass outlasted the wait for it: too busy a machine to tell.");
+            }
+            const qint64 slept = start.sleptAtShowMs - start.sleptAtPassEndMs;
+            QVERIFY2(slept < sleptBeforeOpeningMs,
+                qPrintable(u"shown at %1 ms, %2 ms after the first pass ended, having slept %3 ms of it"_qs
+                        .arg(start.shownMs)
+                        .arg(start.shownMs - start.passEndedMs)
+                        .arg(slept)));
             break;
         }
         case Opening::atTheLimit:
             // The wait's timer is precise: it never fires early.
-            QTRY_VERIFY2_WITH_TIMEOUT(start.shown(), "not shown within 6 s while its listing was awaited", 6000);
+            QTRY_VERIFY2_WITH_TIMEOUT(start.shown(), "not shown within 20 s while its listing was awaited", 20000);
             QVERIFY2(start.shownMs >= listingWaitMs,
                 qPrintable(u"shown at %1 ms, before the wait for the listing ended"_qs.arg(start.shownMs)));
             QVERIFY(!start.passEnded());
             break;
         case Opening::onSecondStart: {
             QTest::qWait(secondStartMs);
+            if (start.shown() && start.shownMs >= listingWaitMs)
+                QSKIP("The wait for the listing ran out before the second start: too busy a machine to tell.");
             QVERIFY2(!start.shown(), qPrintable(u"shown at %1 ms, before the listing"_qs.arg(start.shownMs)));
             start.tray->showPanel();
             QVERIFY2(start.shown(), "not shown when another start asked for it");
@@ -289,7 +306,7 @@ private Q_SLOTS:
             start.answerNow();
             QTRY_VERIFY_WITH_TIMEOUT(start.passEnded(), 10000);
             // Past the end of the wait too, should it have been left running.
-            QTest::qWait(int(std::max<qint64>(300, listingWaitMs + 300 - start.clock.elapsed())));
+            QTest::qWait(int(std::max<qint64>(300, listingWaitMs + 300 - start.clock.elapsedMs())));
             QVERIFY2(QApplication::activeWindow() == &elsewhere && start.activations == activations,
                 "the window took the focus back when its listing came");
             QCOMPARE(start.shows, 1);

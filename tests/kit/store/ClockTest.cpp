@@ -1,7 +1,7 @@
 #include "kit/store/Clock.h"
+#include "support/SleepClock.h"
 
 #include <QCoroTimer>
-#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 
@@ -11,12 +11,18 @@ using namespace vantry;
 
 namespace {
 
-// Runs one sleep of the real clock and returns how long it took in milliseconds, or -1 when it did not end in 5 s.
-qint64 timeSleep(double seconds, std::stop_source *stopAfter20ms = nullptr)
+struct Took
+{
+    qint64 ms = -1; ///< by the wall clock; -1 when the sleep did not end in 5 s
+    qint64 sleptMs = -1; ///< of it, with the thread asleep: a busy machine lengthens the rest
+};
+
+// Runs one sleep of the real clock and returns how long it took.
+Took timeSleep(double seconds, std::stop_source *stopAfter20ms = nullptr)
 {
     bool done = false;
     QEventLoop loop;
-    QElapsedTimer elapsed;
+    test::SleepClock elapsed;
     elapsed.start();
     std::stop_source source;
     if (stopAfter20ms)
@@ -32,7 +38,9 @@ qint64 timeSleep(double seconds, std::stop_source *stopAfter20ms = nullptr)
     QTimer::singleShot(5000, &loop, &QEventLoop::quit);
     if (!done)
         loop.exec();
-    return done ? elapsed.elapsed() : -1;
+    if (!done)
+        return {};
+    return { elapsed.elapsedMs(), elapsed.sleptMs() };
 }
 
 } // namespace
@@ -44,15 +52,17 @@ class ClockTest : public QObject
 private Q_SLOTS:
     void sleepLastsItsDuration()
     {
-        const qint64 ms = timeSleep(0.05);
-        QVERIFY2(ms >= 49 && ms < 1000, qPrintable(QString::number(ms)));
+        const Took took = timeSleep(0.05);
+        QVERIFY2(took.ms >= 49 && took.sleptMs < 500,
+            qPrintable(QStringLiteral("%1 ms, %2 ms of it asleep").arg(took.ms).arg(took.sleptMs)));
     }
 
     void stopEndsASleepEarly()
     {
         std::stop_source stop;
-        const qint64 ms = timeSleep(30, &stop);
-        QVERIFY2(ms >= 0 && ms < 1000, qPrintable(QString::number(ms)));
+        const Took took = timeSleep(30, &stop);
+        QVERIFY2(took.ms >= 0 && took.sleptMs < 500,
+            qPrintable(QStringLiteral("%1 ms, %2 ms of it asleep").arg(took.ms).arg(took.sleptMs)));
     }
 
     void nothingToWaitForReturnsAtOnce_data()

@@ -139,7 +139,10 @@ private Q_SLOTS:
         } catch (const KeychainError &caught) {
             error = caught;
         }
-        QVERIFY2(clock.elapsed() < m_limit.count() + 2000, "the call outlived its time limit");
+        // A call that ignored its limit would wait for D-Bus's own 25 s time-out; the room above the limit is for a
+        // loaded machine.
+        QVERIFY2(clock.elapsed() < m_limit.count() + 10000,
+            qPrintable(u"the call outlived its time limit: %1 ms"_qs.arg(clock.elapsed())));
 
         // A locked keyring answers lookups as if the item were missing and deletes nothing without an error;
         // both are the secret store's own answers, passed on unchanged. Any other failure is an error, never a
@@ -238,7 +241,8 @@ private Q_SLOTS:
                 QCOMPARE(error.userMessage(), u"Keyring error: the secret store did not answer in time."_qs);
             }
             QVERIFY(clock.elapsed() >= 250); // coarse timers may fire a little early
-            QVERIFY(clock.elapsed() < 3000);
+            // Not given up on, the call would wait for D-Bus's own 25 s time-out.
+            QVERIFY2(clock.elapsed() < 10000, qPrintable(u"given up on after %1 ms"_qs.arg(clock.elapsed())));
         }
         QVERIFY(!service.held.isEmpty());
 

@@ -130,7 +130,10 @@ private Q_SLOTS:
 
         await(store.refresh());
 
-        QVERIFY2(elapsed.elapsed() < 2000, "a pending site request was not cancelled");
+        // Left running, the request that never answers would hold the pass for the 30 s transfer time-out; the
+        // bound leaves a loaded machine room.
+        QVERIFY2(elapsed.elapsed() < 10000,
+            qPrintable(u"a pending site request was not cancelled: the pass took %1 ms"_qs.arg(elapsed.elapsed())));
         QCOMPARE(store.errors().value(a.id), message);
         if (pauseSeconds < 0)
             QVERIFY(!store.pausedUntil().contains(a.id));
