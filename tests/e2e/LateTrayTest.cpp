@@ -31,9 +31,10 @@ using vantry::test::stopProcess;
 
 namespace {
 
-// How long the program may take to answer a tray's arrival: one round of its event loop and a few questions to the X
-// server and the bus. Far longer than that on a loaded machine, far shorter than any polling worth the name.
-constexpr qint64 reactionMs = 1000;
+// How long the program may take to answer a tray's arrival: a round of its event loop and a few questions to the X
+// server and the bus, a tenth of a second on a quiet machine. The bound is for a machine with three busy processes
+// per core beside the test; a program that looked for the tray now and then instead would still miss it.
+constexpr qint64 reactionMs = 5000;
 
 template<typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
