@@ -15,8 +15,14 @@ vantry_add_test(test_panel_window_opening SOURCES ${CMAKE_CURRENT_LIST_DIR}/Pane
 # display of its own.
 if(TARGET vantry)
     vantry_add_test(test_window_placement SOURCES ${CMAKE_CURRENT_LIST_DIR}/WindowPlacementTest.cpp
-                    LIBS PkgConfig::XCB LABELS app e2e TIMEOUT 180
+                    LIBS vantry_x11_test_support LABELS app e2e TIMEOUT 180
                     ROWS windowAppearsOnceWholeInItsPlace openbox xfwm4 icewm metacity fluxbox twm none)
     target_compile_definitions(test_window_placement PRIVATE VANTRY_BINARY="$<TARGET_FILE:vantry>")
     add_dependencies(test_window_placement vantry)
+    # Under a window manager of the test's own, which does what the common ones do not.
+    vantry_add_test(test_window_stub_manager SOURCES ${CMAKE_CURRENT_LIST_DIR}/WindowUnderStubManagerTest.cpp
+                    LIBS vantry_x11_test_support LABELS app e2e TIMEOUT 120)
+    target_compile_definitions(test_window_stub_manager PRIVATE VANTRY_BINARY="$<TARGET_FILE:vantry>"
+                               VANTRY_STUB_WINDOW_MANAGER="$<TARGET_FILE:vantry_stub_window_manager>")
+    add_dependencies(test_window_stub_manager vantry vantry_stub_window_manager)
 endif()
