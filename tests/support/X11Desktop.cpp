@@ -44,8 +44,11 @@ WindowManager windowManager(const QString &name, const QString &home, const QStr
     if (name == u"metacity")
         return { name, { QStringLiteral("--compositor=none") } };
     if (name == u"fluxbox") {
+        // With the settings' version given, it does not rewrite them after it has started and reload its style,
+        // which moves the client in its frame.
         writeSettings(home, QStringLiteral(".fluxbox/init"),
-            "session.screen0.toolbar.visible: false\nsession.screen0.toolbar.tools: clock\n");
+            "session.configVersion: 13\nsession.screen0.toolbar.visible: false\n"
+            "session.screen0.toolbar.tools: clock\n");
         return { name, { QStringLiteral("-rc"), home + QStringLiteral("/.fluxbox/init") } };
     }
     if (name == u"twm")
@@ -111,8 +114,8 @@ QString X11Desktop::start(const QString &manager, const QByteArray &dpi, const Q
     if (m_ewmh && !waitUntil([this] { return workArea().top() == panelHeight; }, startWaitMs))
         return QStringLiteral("the work area never left room for the panel in %1 s: ").arg(startWaitMs / 1000)
             + describe(workArea());
-    // Some go on setting themselves up after that (fluxbox reloads its style once, and moves the frames it has
-    // made); the application starts once nothing has changed on the screen for a moment.
+    // Some go on setting themselves up after that (moving the frames they have made); the application starts once
+    // nothing has changed on the screen for a moment.
     m_display->select(m_display->root(), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE);
     QElapsedTimer quiet;
     for (quiet.start(); clock.elapsed() < startWaitMs && quiet.elapsed() < 500;) {

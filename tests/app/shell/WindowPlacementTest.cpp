@@ -40,7 +40,7 @@ private Q_SLOTS:
     }
 
     // Three starts on each desktop: the demo with its listing, a first start without an account, and the demo at
-    // 1.5 times the scale (Xft.dpi 144). Each must appear once, whole and in its place, and never move or resize by
+    // 1.5 times the scale (Xft.dpi 144), each twice under a window manager that tells no frame before the map. Each must appear once, whole and in its place, and never move or resize by
     // itself.
     void windowAppearsOnceWholeInItsPlace()
     {
@@ -54,11 +54,19 @@ private Q_SLOTS:
             QStringList arguments;
             QByteArray dpi;
         };
-        const QList<Start> starts {
+        QList<Start> starts {
             { u"demo"_qs, { u"-VantryDemo"_qs, u"YES"_qs }, {} },
             { u"first start"_qs, {}, {} },
             { u"demo at 1.5×"_qs, { u"-VantryDemo"_qs, u"YES"_qs }, "144" },
         };
+        // Where the frame is known only once the window manager has framed the window, whether the application has
+        // learnt it by its first exposure differs from start to start: a window that would move once framed moves
+        // in some starts only, so each is made twice.
+        if (!tellsFrameFirst && manager != u"none") {
+            starts.insert(1, { u"demo again"_qs, starts.at(0).arguments, {} });
+            starts.insert(3, { u"first start again"_qs, {}, {} });
+            starts.append({ u"demo at 1.5× again"_qs, starts.constLast().arguments, "144" });
+        }
         QStringList faults;
         int unscaledWidth = 0;
         std::unique_ptr<X11Desktop> desktop;
