@@ -27,6 +27,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <memory>
 
 namespace vantry {
 
@@ -310,12 +311,6 @@ void TrayItem::openWindowWhenReady()
         return;
     }
     m_windowWait = new QObject(this);
-    for (auto signal : { &ServerStore::isRefreshingChanged, &ServerStore::lastUpdatedChanged,
-             &ServerStore::errorsChanged, &ServerStore::accountsChanged })
-        connect(&m_store, signal, m_windowWait, [this] {
-            m_listingAwaited = m_listingAwaited && listingPending();
-            openWindowIfReady();
-        });
     const auto frameKnown = [this](bool told) {
         if (!m_frameAwaited)
             return;
@@ -323,11 +318,29 @@ void TrayItem::openWindowWhenReady()
         qCDebug(lcShell) << "window frame" << (told ? "told" : "not told in time") << windowFrame();
         openWindowIfReady();
     };
-    connect(m_frame.get(), &WindowFrame::told, m_windowWait, [frameKnown] { frameKnown(true); });
-    QTimer::singleShot(frameWaitMs, m_windowWait, [frameKnown] { frameKnown(false); });
-    QTimer::singleShot(listingWaitMs, m_windowWait, [this] {
-        m_listingAwaited = false;
+    // A window manager slowed down by a busy machine may answer after frameWaitMs; while the listing is still
+    // awaited, waiting on for the frame costs nothing, so the frame is given up only once both waits are over.
+    auto frameLate = std::make_shared<bool>(false);
+    const auto listingKnown = [this, frameKnown, frameLate] {
+        if (!m_listingAwaited && *frameLate)
+            frameKnown(false);
         openWindowIfReady();
+    };
+    for (auto signal : { &ServerStore::isRefreshingChanged, &ServerStore::lastUpdatedChanged,
+             &ServerStore::errorsChanged, &ServerStore::accountsChanged })
+        connect(&m_store, signal, m_windowWait, [this, listingKnown] {
+            m_listingAwaited = m_listingAwaited && listingPending();
+            listingKnown();
+        });
+    connect(m_frame.get(), &WindowFrame::told, m_windowWait, [frameKnown] { frameKnown(true); });
+    QTimer::singleShot(frameWaitMs, m_windowWait, [this, frameKnown, frameLate] {
+        *frameLate = true;
+        if (!m_listingAwaited)
+            frameKnown(false);
+    });
+    QTimer::singleShot(listingWaitMs, m_windowWait, [this, listingKnown] {
+        m_listingAwaited = false;
+        listingKnown();
     });
 }
 
