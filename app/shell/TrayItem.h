@@ -98,6 +98,8 @@ private:
     // after a moment without them.
     void openWindowWhenReady();
     void openWindowIfReady();
+    // Without a tray: the window manager has said what frame the window gets, or the wait for it is given up.
+    void noteFrame(bool told);
     bool listingPending() const;
     void notePainted();
     void placePanel();
@@ -138,6 +140,7 @@ private:
     std::unique_ptr<WindowFrame> m_frame;
     bool m_listingAwaited = false;
     bool m_frameAwaited = false;
+    bool m_frameOverdue = false;
     QPointer<QObject> m_windowWait;
     // When the panel last closed because the user clicked elsewhere (that click may be the one on the icon).
     QElapsedTimer m_closedByDeactivation;

@@ -8,6 +8,7 @@
 #include "support/FakeNotificationService.h"
 #include "support/FakeStatusNotifierWatcher.h"
 #include "support/PrivateSessionBus.h"
+#include "support/X11Display.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,15 +20,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <xcb/xcb.h>
-
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 
+using vantry::test::describe;
 using vantry::test::FakeNotificationService;
 using vantry::test::FakeStatusNotifierWatcher;
 using vantry::test::stopProcess;
+using vantry::test::X11Display;
 
 namespace {
 
@@ -35,8 +34,6 @@ namespace {
 // server and the bus, a tenth of a second on a quiet machine. The bound is for a machine with three busy processes
 // per core beside the test; a program that looked for the tray now and then instead would still miss it.
 constexpr qint64 reactionMs = 5000;
-
-template<typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
 // The application's windows, as the X server has them.
 struct Window
@@ -47,98 +44,16 @@ struct Window
     QRect rect;
 };
 
-class XServer
+// Every window of the process's below `parent`, known by its _NET_WM_PID.
+void collectWindows(const X11Display &display, xcb_window_t parent, qint64 pid, QList<Window> &found)
 {
-public:
-    explicit XServer(const QString &display)
-        : m_connection(xcb_connect(qPrintable(display), nullptr))
-    {
-        if (xcb_connection_has_error(m_connection) == 0)
-            m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+    for (const xcb_window_t window : display.children(parent)) {
+        if (const QList<uint32_t> owner = display.values(window, "_NET_WM_PID");
+            owner == QList<uint32_t> { uint32_t(pid) })
+            found.append(
+                { window, parent == display.root(), display.isViewable(window), display.rectOnScreen(window) });
+        collectWindows(display, window, pid, found);
     }
-    ~XServer() { xcb_disconnect(m_connection); }
-    XServer(const XServer &) = delete;
-    XServer &operator=(const XServer &) = delete;
-
-    bool isConnected() const { return m_root != XCB_WINDOW_NONE; }
-
-    xcb_atom_t atom(const char *name) const
-    {
-        const Reply<xcb_intern_atom_reply_t> reply(
-            xcb_intern_atom_reply(
-                m_connection, xcb_intern_atom(m_connection, false, uint16_t(std::strlen(name)), name), nullptr),
-            &std::free);
-        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    }
-
-    // Whether an XEmbed tray has taken the screen's tray selection.
-    bool hasTray() const
-    {
-        const Reply<xcb_get_selection_owner_reply_t> reply(
-            xcb_get_selection_owner_reply(
-                m_connection, xcb_get_selection_owner(m_connection, atom("_NET_SYSTEM_TRAY_S0")), nullptr),
-            &std::free);
-        return reply && reply->owner != XCB_WINDOW_NONE;
-    }
-
-    // Every window the process made, named by its _NET_WM_PID.
-    QList<Window> windowsOf(qint64 pid) const
-    {
-        QList<Window> found;
-        collect(m_root, uint32_t(pid), atom("_NET_WM_PID"), found);
-        return found;
-    }
-
-private:
-    QList<xcb_window_t> children(xcb_window_t window) const
-    {
-        const Reply<xcb_query_tree_reply_t> reply(
-            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr), &std::free);
-        if (!reply)
-            return {};
-        const xcb_window_t *first = xcb_query_tree_children(reply.get());
-        return QList<xcb_window_t>(first, first + xcb_query_tree_children_length(reply.get()));
-    }
-
-    void collect(xcb_window_t parent, uint32_t pid, xcb_atom_t pidAtom, QList<Window> &found) const
-    {
-        for (const xcb_window_t window : children(parent)) {
-            const Reply<xcb_get_property_reply_t> owner(
-                xcb_get_property_reply(m_connection,
-                    xcb_get_property(m_connection, false, window, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr),
-                &std::free);
-            if (owner && owner->format == 32 && xcb_get_property_value_length(owner.get()) == 4
-                && *static_cast<const uint32_t *>(xcb_get_property_value(owner.get())) == pid)
-                found.append(describe(window, parent));
-            collect(window, pid, pidAtom, found);
-        }
-    }
-
-    Window describe(xcb_window_t window, xcb_window_t parent) const
-    {
-        const Reply<xcb_get_window_attributes_reply_t> attributes(
-            xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, window), nullptr),
-            &std::free);
-        const Reply<xcb_get_geometry_reply_t> geometry(
-            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr), &std::free);
-        const Reply<xcb_translate_coordinates_reply_t> place(
-            xcb_translate_coordinates_reply(
-                m_connection, xcb_translate_coordinates(m_connection, window, m_root, 0, 0), nullptr),
-            &std::free);
-        Window described { window, parent == m_root, attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE,
-            QRect() };
-        if (geometry && place)
-            described.rect = QRect(place->dst_x, place->dst_y, geometry->width, geometry->height);
-        return described;
-    }
-
-    xcb_connection_t *m_connection;
-    xcb_window_t m_root = XCB_WINDOW_NONE;
-};
-
-QString describe(const QRect &rect)
-{
-    return u"%1,%2 %3×%4"_qs.arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
 }
 
 } // namespace
@@ -154,7 +69,7 @@ private:
     QProcess m_trayer;
     QProcess m_app;
     QString m_appLog;
-    std::unique_ptr<XServer> m_x;
+    std::unique_ptr<X11Display> m_x;
     std::unique_ptr<FakeStatusNotifierWatcher> m_watcher;
     // Notifications go nowhere: the bus would start the desktop's own server for them.
     FakeNotificationService m_notifications;
@@ -194,7 +109,14 @@ private:
         return int(m_appLog.count(line));
     }
 
-    QList<Window> windows() const { return m_x->windowsOf(m_app.processId()); }
+    QList<Window> windows() const
+    {
+        QList<Window> found;
+        collectWindows(*m_x, m_x->root(), m_app.processId(), found);
+        return found;
+    }
+
+    bool hasTray() const { return m_x->selectionOwner("_NET_SYSTEM_TRAY_S0") != XCB_WINDOW_NONE; }
 
     // The panel on the screen: a window of the application's own at the top of the tree, mapped, larger than an icon.
     std::optional<Window> shownPanel() const
@@ -276,7 +198,7 @@ private Q_SLOTS:
         QVERIFY(m_xvfb.waitForStarted(5000));
         QTRY_VERIFY_WITH_TIMEOUT(m_xvfb.canReadLine(), 30000);
         m_display = u':' + QString::fromLatin1(m_xvfb.readLine().trimmed());
-        m_x = std::make_unique<XServer>(m_display);
+        m_x = std::make_unique<X11Display>(m_display);
         QVERIFY(m_x->isConnected());
     }
 
@@ -288,7 +210,7 @@ private Q_SLOTS:
         stopProcess(m_trayer);
         m_watcher.reset();
         // The next start finds no tray.
-        QTRY_VERIFY_WITH_TIMEOUT(!m_x->hasTray(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!hasTray(), 10000);
     }
 
     void cleanupTestCase()
@@ -307,7 +229,7 @@ private Q_SLOTS:
 
         startTrayer();
         QElapsedTimer trayCame;
-        QTRY_VERIFY_WITH_TIMEOUT(m_x->hasTray(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(hasTray(), 15000);
         trayCame.start();
         expectIconInTray(trayCame);
         if (QTest::currentTestFailed())
@@ -340,7 +262,7 @@ private Q_SLOTS:
 
         startTrayer();
         QElapsedTimer trayCame;
-        QTRY_VERIFY_WITH_TIMEOUT(m_x->hasTray(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(hasTray(), 15000);
         trayCame.start();
         expectIconInTray(trayCame);
         if (QTest::currentTestFailed())

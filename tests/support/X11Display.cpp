@@ -106,6 +106,13 @@ xcb_window_t X11Display::topLevel(xcb_window_t window) const
     return window;
 }
 
+xcb_window_t X11Display::selectionOwner(const char *selection) const
+{
+    const auto reply = owned(xcb_get_selection_owner_reply(
+        m_connection, xcb_get_selection_owner(m_connection, atom(selection)), nullptr));
+    return reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
+}
+
 QRect X11Display::rectOnScreen(xcb_window_t window) const
 {
     const auto geometry

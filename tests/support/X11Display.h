@@ -41,6 +41,8 @@ public:
     QByteArray text(xcb_window_t window, xcb_atom_t property) const;
     void setText(xcb_window_t window, const char *name, const QByteArray &value);
 
+    /// The window that owns a selection (the XEmbed tray's `_NET_SYSTEM_TRAY_S0`); none when nobody does.
+    xcb_window_t selectionOwner(const char *selection) const;
     /// Whether a window manager runs: it alone redirects the root window's children.
     bool isManaged() const;
     QList<xcb_window_t> children(xcb_window_t window) const;
