@@ -94,15 +94,6 @@ private:
         QVERIFY(m_app.waitForStarted(5000));
     }
 
-    void startTrayer()
-    {
-        m_trayer.setProcessEnvironment(environment());
-        m_trayer.start(u"trayer"_qs,
-            { u"--edge"_qs, u"top"_qs, u"--align"_qs, u"left"_qs, u"--widthtype"_qs, u"pixel"_qs, u"--width"_qs,
-                u"96"_qs, u"--height"_qs, u"32"_qs });
-        QVERIFY(m_trayer.waitForStarted(5000));
-    }
-
     int countInLog(const QString &line)
     {
         m_appLog += QString::fromUtf8(m_app.readAllStandardError());
@@ -168,6 +159,22 @@ private:
         QTRY_COMPARE(countInLog(u"tray icon shown"_qs), 1);
     }
 
+    // trayer starts; the icon must go into it.
+    void trayerComes()
+    {
+        m_trayer.setProcessEnvironment(environment());
+        m_trayer.start(u"trayer"_qs,
+            { u"--edge"_qs, u"top"_qs, u"--align"_qs, u"left"_qs, u"--widthtype"_qs, u"pixel"_qs, u"--width"_qs,
+                u"96"_qs, u"--height"_qs, u"32"_qs });
+        QVERIFY(m_trayer.waitForStarted(5000));
+        QElapsedTimer trayCame;
+        QTRY_VERIFY_WITH_TIMEOUT(hasTray(), 15000);
+        trayCame.start();
+        expectIconInTray(trayCame);
+        if (!QTest::currentTestFailed())
+            QTRY_VERIFY_WITH_TIMEOUT(dockedIcon(), 15000);
+    }
+
     void clickIcon(const Window &icon)
     {
         const QPoint centre = icon.rect.center();
@@ -227,14 +234,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(shownPanel(), 15000);
         QCOMPARE(countInLog(u"waiting for a tray"_qs), 0);
 
-        startTrayer();
-        QElapsedTimer trayCame;
-        QTRY_VERIFY_WITH_TIMEOUT(hasTray(), 15000);
-        trayCame.start();
-        expectIconInTray(trayCame);
+        trayerComes();
         if (QTest::currentTestFailed())
             return;
-        QTRY_VERIFY_WITH_TIMEOUT(dockedIcon(), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(!shownPanel(), 5000);
         QCOMPARE(m_app.state(), QProcess::Running);
 
@@ -260,14 +262,9 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(countInLog(u"waiting for a tray"_qs), 1, 15000);
         QVERIFY2(panelStaysAway(3000), qPrintable(u"the window showed while a tray was awaited: "_qs + windowList()));
 
-        startTrayer();
-        QElapsedTimer trayCame;
-        QTRY_VERIFY_WITH_TIMEOUT(hasTray(), 15000);
-        trayCame.start();
-        expectIconInTray(trayCame);
+        trayerComes();
         if (QTest::currentTestFailed())
             return;
-        QTRY_VERIFY_WITH_TIMEOUT(dockedIcon(), 15000);
         QVERIFY2(panelStaysAway(2000), qPrintable(u"the window showed beside the icon: "_qs + windowList()));
         QCOMPARE(countInLog(u"panel shown"_qs), 0);
     }

@@ -1,14 +1,12 @@
 #pragma once
 
+#include "support/ThreadSchedule.h"
+
 #include <QElapsedTimer>
 #include <QTimer>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace vantry::test {
 
@@ -22,7 +20,6 @@ public:
     static constexpr std::chrono::milliseconds tick { 5 };
 
     EventLoopWatch()
-        : m_schedstat(::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC))
     {
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(tick);
@@ -30,11 +27,6 @@ public:
         m_lastWait = runQueueWait();
         m_sinceLastTurn.start();
         m_timer.start();
-    }
-    ~EventLoopWatch()
-    {
-        if (m_schedstat >= 0)
-            ::close(m_schedstat);
     }
     EventLoopWatch(const EventLoopWatch &) = delete;
     EventLoopWatch &operator=(const EventLoopWatch &) = delete;
@@ -63,20 +55,9 @@ private:
         m_sinceLastTurn.restart();
     }
 
-    // The second field of schedstat: nanoseconds spent runnable on a run queue. Zero where it is not kept.
-    std::chrono::nanoseconds runQueueWait() const
-    {
-        char text[96] = {};
-        if (m_schedstat < 0 || ::pread(m_schedstat, text, sizeof text - 1, 0) <= 0)
-            return {};
-        unsigned long long running = 0;
-        unsigned long long waiting = 0;
-        if (std::sscanf(text, "%llu %llu", &running, &waiting) != 2)
-            return {};
-        return std::chrono::nanoseconds(waiting);
-    }
+    std::chrono::nanoseconds runQueueWait() const { return m_schedule.now().waiting; }
 
-    int m_schedstat;
+    ThreadSchedule m_schedule;
     QTimer m_timer;
     QElapsedTimer m_sinceLastTurn;
     std::chrono::nanoseconds m_lastWait {};

@@ -1,13 +1,11 @@
 #pragma once
 
+#include "support/ThreadSchedule.h"
+
 #include <QElapsedTimer>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace vantry::test {
 
@@ -18,18 +16,6 @@ namespace vantry::test {
 class SleepClock
 {
 public:
-    SleepClock()
-        : m_schedstat(::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC))
-    {
-    }
-    ~SleepClock()
-    {
-        if (m_schedstat >= 0)
-            ::close(m_schedstat);
-    }
-    SleepClock(const SleepClock &) = delete;
-    SleepClock &operator=(const SleepClock &) = delete;
-
     void start()
     {
         m_wall.start();
@@ -45,20 +31,13 @@ public:
     }
 
 private:
-    // The first two fields of schedstat: nanoseconds on a processor, and nanoseconds runnable on a run queue.
     std::chrono::nanoseconds busy() const
     {
-        char text[96] = {};
-        if (m_schedstat < 0 || ::pread(m_schedstat, text, sizeof text - 1, 0) <= 0)
-            return {};
-        unsigned long long running = 0;
-        unsigned long long waiting = 0;
-        if (std::sscanf(text, "%llu %llu", &running, &waiting) != 2)
-            return {};
-        return std::chrono::nanoseconds(running + waiting);
+        const ThreadSchedule::Times times = m_schedule.now();
+        return times.running + times.waiting;
     }
 
-    int m_schedstat;
+    ThreadSchedule m_schedule;
     QElapsedTimer m_wall;
     std::chrono::nanoseconds m_busyAtStart {};
 };
