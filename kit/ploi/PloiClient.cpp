@@ -55,6 +55,11 @@ QString timedOutMessage()
     return QStringLiteral("The request timed out.");
 }
 
+QString cutShortMessage()
+{
+    return QStringLiteral("The connection closed before Ploi's whole response arrived.");
+}
+
 QString tooLargeMessage(qint64 maxBodyBytes)
 {
     return QStringLiteral("Ploi's response is too large to read (over %1 MiB).")
@@ -245,8 +250,16 @@ QCoro::Task<QByteArray> PloiClient::send(
     }
 
     const int code = status.toInt();
-    if (code >= 200 && code <= 299)
+    if (code >= 200 && code <= 299) {
+        // Qt ends a transfer the server cut short as a success when it sees the connection closed only once it has
+        // read the last bytes that came (so it goes on a loaded machine); the declared length tells. Qt drops that
+        // header from a body it decompresses.
+        bool declared = false;
+        const qint64 length = reply->rawHeader("Content-Length").toLongLong(&declared);
+        if (declared && body.size() < length)
+            throw PloiAPIError::makeTransport(cutShortMessage());
         co_return body;
+    }
     throw errorForStatus(code, body, reply->rawHeader("Retry-After"));
 }
 

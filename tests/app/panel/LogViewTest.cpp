@@ -88,7 +88,8 @@ private Q_SLOTS:
         layout->addWidget(view);
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
-        QTest::qWait(50);
+        // The parts go in one event-loop turn after another, which a loaded machine spreads out.
+        QTRY_VERIFY_WITH_TIMEOUT(view->isComplete(), 20000);
 
         QCOMPARE(view->document()->blockCount(), log.count(u'\n') + 1);
         QVERIFY(view->extraSelections().isEmpty());

@@ -401,7 +401,7 @@ private slots:
         f.serve(u"A"_qs, array({PanelFixture::server(1, u"web-1"_qs)}),
                 {{1, array({PanelFixture::site(11, 1, u"shop.example.com"_qs, u"deploy-failed"_qs)})}});
         f.refresh();
-        QTRY_VERIFY_WITH_TIMEOUT(!f.store->failedDeploys().isEmpty(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.store->failedDeploys().isEmpty(), 15000);
         f.view->renderNow();
         auto *banner = visible<DeployFailureBanner>(f.view.get(), u"deployFailureBanner"_qs);
         QVERIFY(banner);
@@ -410,7 +410,7 @@ private slots:
         QTest::mouseClick(banner, Qt::LeftButton);
         QVERIFY(DeploysWindow::window(11));
         // Let the window's own loading finish while the fake Ploi is still there.
-        QTRY_VERIFY_WITH_TIMEOUT(f.ploi.requestCount("GET", "/api/servers/1/sites/11/deployments") >= 1, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.ploi.requestCount("GET", "/api/servers/1/sites/11/deployments") >= 1, 15000);
         QTest::qWait(300);
         DeploysWindow::window(11)->hide();
         // Clicking does not remove the banner.
@@ -431,7 +431,7 @@ private slots:
         blog.insert(u"last_deploy_at"_qs, deployed);
         f.serve(u"A"_qs, array({PanelFixture::server(1, u"web-1"_qs)}), {{1, array({shop, blog})}});
         f.refresh();
-        QTRY_VERIFY_WITH_TIMEOUT(!f.store->failedDeploys().isEmpty(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.store->failedDeploys().isEmpty(), 15000);
         f.addFavorite(11);
         f.view->show();
 

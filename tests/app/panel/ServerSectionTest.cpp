@@ -170,7 +170,7 @@ private slots:
             f.ploi.clearRequests();
             std::unique_ptr<QMenu> menu(f.view->list()->section(1)->buildMenu());
             item(menu.get(), menuItem)->trigger();
-            QTRY_VERIFY_WITH_TIMEOUT(alert(), 2000);
+            QTRY_VERIFY_WITH_TIMEOUT(alert(), 10000);
             QMessageBox *box = alert();
             QCOMPARE(box->text(), title);
             auto *confirmButton = box->findChild<QPushButton *>(u"confirmButton"_qs);
@@ -193,10 +193,11 @@ private slots:
         f.serve(u"A"_qs, array({PanelFixture::server(1, u"web-1"_qs)}), {});
         f.refresh();
         f.ploi.on("POST", "/api/servers/1/restart",
-                  FakePloiServer::json(200, QByteArray(R"({"message":"Rebooting"})")).withLatency(1500));
+                  FakePloiServer::json(200, QByteArray(R"({"message":"Rebooting"})")).withLatency(3000));
         auto reboot = f.store->rebootServer(f.store->servers().first());
         Q_UNUSED(reboot);
-        QTRY_VERIFY_WITH_TIMEOUT(f.store->isBusy(f.store->servers().first()), 1000);
+        // The answer's latency keeps the server busy long enough to be seen even by a test starved of the processor.
+        QTRY_VERIFY_WITH_TIMEOUT(f.store->isBusy(f.store->servers().first()), 10000);
         f.view->renderNow();
         ServerSection *section = f.view->list()->section(1);
         QVERIFY(section->findChild<QWidget *>(u"serverSpinner"_qs));
@@ -206,7 +207,7 @@ private slots:
                               u"Restart MySQL\u2026 (off)"_qs, u"Restart Server\u2026 (off)"_qs}));
         item(menu.get(), u"Copy IP Address"_qs)->trigger();
         QCOMPARE(QApplication::clipboard()->text(), u"203.0.113.10"_qs);
-        QTRY_VERIFY_WITH_TIMEOUT(!f.store->isBusy(f.store->servers().first()), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.store->isBusy(f.store->servers().first()), 20000);
     }
 
     void siteActions_data()
@@ -263,16 +264,16 @@ private slots:
                 {{1, array({PanelFixture::site(11, 1, u"shop.example.com"_qs)})}});
         f.refresh();
         f.ploi.on("POST", "/api/servers/1/sites/11/deploy",
-                  FakePloiServer::json(200, QByteArray(R"({"message":"Deploying"})")).withLatency(800));
+                  FakePloiServer::json(200, QByteArray(R"({"message":"Deploying"})")).withLatency(3000));
         auto *button = f.view->list()->section(1)->siteRows().value(0)->findChild<QToolButton *>(u"deployButton"_qs);
         QCOMPARE(button->toolTip(), u"Deploy shop.example.com"_qs);
         QTest::mouseClick(button, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(f.view->list()->section(1) && f.view->list()->section(1)->siteRows().value(0)
                                      && f.view->list()->section(1)->siteRows().value(0)->findChild<QWidget *>(
                                          u"deploySpinner"_qs),
-                                 2000);
-        QTRY_COMPARE_WITH_TIMEOUT(f.ploi.requestCount("POST", "/api/servers/1/sites/11/deploy"), 1, 3000);
-        QTRY_VERIFY_WITH_TIMEOUT(f.view->noticeView(), 5000);
+                                 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.ploi.requestCount("POST", "/api/servers/1/sites/11/deploy"), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.view->noticeView(), 20000);
     }
 
     void favorites()

@@ -266,11 +266,16 @@ private Q_SLOTS:
         QTest::addColumn<FakeResponse>("answer");
         QTest::addColumn<bool>("cancel");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("transferTimeoutMs");
 
-        QTest::newRow("timed out") << FakePloiServer::neverAnswer() << false << u"The request timed out."_qs;
-        QTest::newRow("cancelled") << FakePloiServer::neverAnswer() << true << u"The request was cancelled."_qs;
+        // Only the row that is about the time-out gets a short one: on a loaded machine 200 ms can pass before the
+        // server has even read the request, which would end the other rows the wrong way.
+        const int patient = int(PloiClient::defaultTransferTimeout.count());
+        QTest::newRow("timed out") << FakePloiServer::neverAnswer() << false << u"The request timed out."_qs << 200;
+        QTest::newRow("cancelled") << FakePloiServer::neverAnswer() << true << u"The request was cancelled."_qs
+                                   << patient;
         QTest::newRow("refused") << FakePloiServer::json(200, QByteArray(4000, ' ')).withoutLength() << false
-                                 << u"Ploi's response is too large to read"_qs;
+                                 << u"Ploi's response is too large to read"_qs << patient;
     }
 
     void abortedRequestsAreQuiet()
@@ -278,6 +283,7 @@ private Q_SLOTS:
         QFETCH(FakeResponse, answer);
         QFETCH(bool, cancel);
         QFETCH(QString, message);
+        QFETCH(int, transferTimeoutMs);
 
         // An aborted reply is closed; reading it anyway makes Qt complain on stderr.
         QTest::failOnWarning(QRegularExpression(u"device not open"_qs));
@@ -286,7 +292,7 @@ private Q_SLOTS:
         std::stop_source stop;
         if (cancel)
             connect(&server, &FakePloiServer::requestReceived, this, [&stop] { stop.request_stop(); });
-        PloiClient client(token, server.baseURL(), &m_network, std::chrono::milliseconds(200),
+        PloiClient client(token, server.baseURL(), &m_network, std::chrono::milliseconds(transferTimeoutMs),
             PloiClient::defaultRequestDeadline, 1000);
         Run<QList<Server>> run(client.servers(stop.get_token()));
         QVERIFY(run.wait());

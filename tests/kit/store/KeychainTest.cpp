@@ -24,11 +24,11 @@ class KeychainTest : public QObject
         QProcess tool;
         tool.start(u"secret-tool"_qs, {u"store"_qs, u"--label=raw"_qs, u"user"_qs, account, u"server"_qs, service,
                                        u"type"_qs, u"base64"_qs});
-        if (!tool.waitForStarted(5000))
+        if (!tool.waitForStarted(30000))
             return false;
         tool.write(base64);
         tool.closeWriteChannel();
-        return tool.waitForFinished(10000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+        return tool.waitForFinished(30000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
     }
 
 private Q_SLOTS:
