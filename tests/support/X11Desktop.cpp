@@ -45,10 +45,13 @@ WindowManager windowManager(const QString &name, const QString &home, const QStr
         return { name, { QStringLiteral("--compositor=none") } };
     if (name == u"fluxbox") {
         // With the settings' version given, it does not rewrite them after it has started and reload its style,
-        // which moves the client in its frame.
+        // which moves the client in its frame. Without a background of its own it starts no wallpaper setter,
+        // which opens a window of its own when it fails.
+        writeSettings(home, QStringLiteral(".fluxbox/overlay"), "background: none\n");
         writeSettings(home, QStringLiteral(".fluxbox/init"),
             "session.configVersion: 13\nsession.screen0.toolbar.visible: false\n"
-            "session.screen0.toolbar.tools: clock\n");
+            "session.screen0.toolbar.tools: clock\nsession.styleOverlay: "
+                + (home + QStringLiteral("/.fluxbox/overlay")).toLocal8Bit() + '\n');
         return { name, { QStringLiteral("-rc"), home + QStringLiteral("/.fluxbox/init") } };
     }
     if (name == u"twm")
