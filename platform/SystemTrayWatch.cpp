@@ -9,7 +9,6 @@
 #include <QDBusVariant>
 
 #include <array>
-#include <cstring>
 
 namespace vantry {
 
@@ -60,15 +59,7 @@ SystemTrayWatch::SystemTrayWatch(QDBusConnection bus, QObject *parent)
     }
     if (xcb_connection_t *connection = x11Connection()) {
         const QByteArray tray = "_NET_SYSTEM_TRAY_S" + QByteArray::number(screenNumber());
-        const std::array names { tray.constData(), "MANAGER" };
-        std::array<xcb_intern_atom_cookie_t, names.size()> cookies {};
-        for (size_t i = 0; i < names.size(); ++i)
-            cookies[i] = xcb_intern_atom(connection, false, uint16_t(std::strlen(names[i])), names[i]);
-        std::array<xcb_atom_t, names.size()> atoms {};
-        for (size_t i = 0; i < names.size(); ++i) {
-            const auto reply = owned(xcb_intern_atom_reply(connection, cookies[i], nullptr));
-            atoms[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        }
+        const auto atoms = internAtoms(connection, std::array { tray.constData(), "MANAGER" });
         m_trayAtom = atoms[0];
         m_managerAtom = atoms[1];
         // Qt listens on the root window for the structure events these messages come as.

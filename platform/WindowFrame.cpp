@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cmath>
-#include <cstring>
 
 namespace vantry {
 
@@ -27,16 +26,9 @@ struct Atoms
 const Atoms &atoms(xcb_connection_t *connection)
 {
     static const Atoms interned = [connection] {
-        const std::array names { "_NET_REQUEST_FRAME_EXTENTS", "_NET_FRAME_EXTENTS", "_NET_SUPPORTED",
-            "_NET_SUPPORTING_WM_CHECK", "_NET_WM_NAME" };
-        std::array<xcb_intern_atom_cookie_t, names.size()> cookies {};
-        for (size_t i = 0; i < names.size(); ++i)
-            cookies[i] = xcb_intern_atom(connection, false, uint16_t(std::strlen(names[i])), names[i]);
-        std::array<xcb_atom_t, names.size()> values {};
-        for (size_t i = 0; i < names.size(); ++i) {
-            const auto reply = owned(xcb_intern_atom_reply(connection, cookies[i], nullptr));
-            values[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        }
+        const auto values = internAtoms(connection,
+            std::array { "_NET_REQUEST_FRAME_EXTENTS", "_NET_FRAME_EXTENTS", "_NET_SUPPORTED",
+                "_NET_SUPPORTING_WM_CHECK", "_NET_WM_NAME" });
         return Atoms { values[0], values[1], values[2], values[3], values[4] };
     }();
     return interned;
