@@ -76,14 +76,7 @@ private:
 
     QProcessEnvironment environment() const
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"DISPLAY"_qs, m_display);
-        env.insert(u"QT_QPA_PLATFORM"_qs, u"xcb"_qs);
-        env.insert(u"QT_LOGGING_RULES"_qs, u"vantry.shell.debug=true"_qs);
-        env.insert(u"XDG_CONFIG_HOME"_qs, m_home.filePath(u"config"_qs));
-        env.insert(u"XDG_RUNTIME_DIR"_qs, m_home.filePath(u"runtime"_qs));
-        env.remove(u"WAYLAND_DISPLAY"_qs);
-        return env;
+        return vantry::test::applicationEnvironment(m_display, QDir(m_home.path()));
     }
 
     void startApp(QStringList arguments)
