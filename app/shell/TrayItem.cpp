@@ -208,9 +208,12 @@ void TrayItem::useTray()
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
             togglePanel();
     });
-    // Qt follows the tray from here on (a tray that restarts gets the icon back).
-    if (m_trayWatch)
-        m_trayWatch.release()->deleteLater();
+    // Qt follows the tray from here on (a tray that restarts gets the icon back). The watch may be what called: it
+    // goes once that call is over, or with the item.
+    if (QObject *watch = m_trayWatch.release()) {
+        watch->setParent(this);
+        watch->deleteLater();
+    }
 }
 
 void TrayItem::show(Start start)
